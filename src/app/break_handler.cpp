@@ -1,0 +1,17 @@
+#include "app/break_handler.h"
+
+#include <cstdlib>
+
+#include "app/run_sequence.h"
+#include "console/console.h"
+
+namespace app {
+
+void check_break() {
+    if (!console::break_requested()) return;
+    console::out("Control-Break pressed.  Program aborting ...\n");
+    console::set_cursor_shape(console::CursorShape::normal);
+    std::exit(status_failure);
+}
+
+}  // namespace app

@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include <poll.h>
+
+#include "app/break_handler.h"
+#include "app/run_sequence.h"
+#include "app/run_state.h"
+#include "app/upcase.h"
+#include "console/console.h"
+#include "progress/progress_screen.h"
+
+namespace app {
+namespace {
+
+// Large enough to run at the speed of a plain copy, small enough that a
+// block is converted well within the 10 ms that the elapsed line may lag.
+constexpr std::int64_t block_size = 256 * 1024;
+alignas(64) unsigned char block[block_size];
+
+// A slow input (pipe, terminal) may keep us waiting: show the screen first
+// and let a break end the wait.
+bool wait_for_input(const FileStream& input) {
+    if (input.regular) return true;
+    pollfd ready{input.fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0) return true;
+    while (console::wait_readable(input.fd) == console::WaitResult::interrupted) {
+        if (console::break_requested()) return false;
+    }
+    return true;
+}
+
+// Converts and writes one stretch of the block, then refreshes the screen
+// as the byte loop would after its last byte.
+bool convert_stretch(RunState& run, std::span<unsigned char> stretch) {
+    run.changed_count += upcase_block(stretch);
+    run.current_byte = stretch.back();
+    if (!write_all(run.output_stream, stretch.data(), static_cast<std::int64_t>(stretch.size()))) {
+        run.io_failed = true;
+        return false;
+    }
+    run.input_stream.position += static_cast<std::int64_t>(stretch.size());
+    return true;
+}
+
+}  // namespace
+
+void convert_pass() {
+    RunState& run = run_state;
+    for (;;) {
+        check_break();
+        if (!wait_for_input(run.input_stream)) check_break();
+        const std::int64_t got = read_some(run.input_stream, block, block_size);
+        check_break();
+        if (got < 0) {
+            run.io_failed = true;
+            return;
+        }
+        if (got == 0) {
+            run.current_byte = -1;
+            return;
+        }
+        std::span<unsigned char> rest(block, static_cast<std::size_t>(got));
+        if (run.display_on != 1) {
+            if (!convert_stretch(run, rest)) return;
+            continue;
+        }
+        // The screen can change only at the positions where the bar grows or
+        // an estimate is due, and with the clock: refresh at each of them and
+        // at the end of the block.
+        while (!rest.empty()) {
+            const std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
+            const std::int64_t span_length =
+                std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next - run.input_stream.position);
+            if (!convert_stretch(run, rest.first(static_cast<std::size_t>(span_length)))) return;
+            rest = rest.subspan(static_cast<std::size_t>(span_length));
+            progress::refresh_progress();
+        }
+    }
+}
+
+}  // namespace app

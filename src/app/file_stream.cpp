@@ -1,0 +1,122 @@
+#include "app/file_stream.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/console.h"
+
+namespace app {
+namespace {
+
+void remember_identity(FileStream& stream) {
+    struct stat info {};
+    if (::fstat(stream.fd, &info) == 0) {
+        stream.device = info.st_dev;
+        stream.inode = info.st_ino;
+        stream.regular = S_ISREG(info.st_mode);
+    }
+}
+
+}  // namespace
+
+bool open_input(FileStream& stream, const std::string& name) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && !console::break_requested());
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    stream = FileStream{};
+    stream.fd = fd;
+    remember_identity(stream);
+    return true;
+}
+
+bool open_output(FileStream& stream, const std::string& name) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR && !console::break_requested());
+    if (fd < 0) return false;
+    stream = FileStream{};
+    stream.fd = fd;
+    remember_identity(stream);
+    return true;
+}
+
+bool truncate_output(FileStream& stream) {
+    // Devices and pipes have nothing to empty.
+    if (!stream.regular) return true;
+    if (::ftruncate(stream.fd, 0) == 0) return true;
+    stream.error = errno;
+    return false;
+}
+
+std::int64_t stream_length(const FileStream& stream) {
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return info.st_size;
+}
+
+std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size) {
+    for (;;) {
+        const ssize_t got = ::read(stream.fd, buffer, static_cast<std::size_t>(size));
+        if (got >= 0) return got;
+        if (errno == EINTR && !console::break_requested()) continue;
+        if (errno == EINTR) return 0;  // the caller sees the break before taking this as the end
+        stream.error = errno;
+        return -1;
+    }
+}
+
+bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(stream.fd, buffer, static_cast<std::size_t>(size));
+        if (put > 0) {
+            buffer += put;
+            size -= put;
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            stream.error = put < 0 ? errno : EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sync_to_disk(FileStream& stream, const std::string& name) {
+    if (::fsync(stream.fd) != 0) {
+        stream.error = errno;
+        return false;
+    }
+    const auto slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return false;
+    const bool ok = ::fsync(dir_fd) == 0;
+    ::close(dir_fd);
+    return ok;
+}
+
+bool close_stream(FileStream& stream) {
+    if (stream.fd < 0) return true;
+    // Linux closes the descriptor even when close reports a failure: never retry.
+    const int result = ::close(stream.fd);
+    stream.fd = -1;
+    if (result != 0 && errno != EINTR) {
+        stream.error = errno;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// The input and output files: plain descriptors with the failure of each
+// operation kept, so that a read error is never taken for the end of a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace app {
+
+struct FileStream {
+    int fd = -1;
+    std::int64_t position = 0;  // bytes read from (or handed to) the stream so far
+    int error = 0;              // errno of the first failed operation, 0 if none
+    dev_t device = 0;           // identity of the open file
+    ino_t inode = 0;
+    bool regular = false;
+};
+
+bool open_input(FileStream& stream, const std::string& name);   // binary reading
+// Binary writing: creates the file if needed but does not empty it, so the
+// caller can first make sure it is not the input; then truncate_output.
+bool open_output(FileStream& stream, const std::string& name);
+bool truncate_output(FileStream& stream);
+std::int64_t stream_length(const FileStream& stream);
+// Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure
+// (stream.error set). Retries EINTR only when no break is pending.
+std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size);
+// Writes all `size` bytes, retrying partial writes; false on failure.
+bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
+// fsync of the file, then of the directory that holds `name`.
+bool sync_to_disk(FileStream& stream, const std::string& name);
+bool close_stream(FileStream& stream);
+
+}  // namespace app

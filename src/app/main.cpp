@@ -1,0 +1,11 @@
+// Process start-up: the run clock starts and the console is set up before
+// the run sequence begins.
+#include "app/run_sequence.h"
+#include "console/console.h"
+#include "progress/run_timing.h"
+
+int main(int argc, char* argv[]) {
+    progress::take_start_time();
+    console::start();
+    return app::process_entry(argc, argv);
+}

@@ -1,0 +1,160 @@
+#include "app/run_sequence.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/break_handler.h"
+#include "app/exit_routine.h"
+#include "app/integrity_check.h"
+#include "app/run_state.h"
+#include "app/screen_header.h"
+#include "app/usage_screens.h"
+#include "console/console.h"
+#include "options/scan_option.h"
+#include "progress/progress_screen.h"
+#include "progress/run_timing.h"
+
+namespace app {
+namespace {
+
+constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
+
+void dispatch_option(int letter) {
+    RunState& run = run_state;
+    const char* option_arg = options::option_scan_state.option_arg;
+    switch (letter) {
+        case 'I':
+        case 'i':
+            run.input_name = option_arg != nullptr ? option_arg : "";
+            break;
+        case 'O':
+        case 'o':
+            run.output_name = option_arg != nullptr ? option_arg : "";
+            break;
+        case 'K':
+        case 'k':
+            run.delete_input = 1;
+            break;
+        case 'T':
+        case 't':
+            run.beep_on_exit = 1;
+            break;
+        case 'S':
+        case 's':
+            run.display_on = 0;
+            break;
+        default:  // the scanner's '?' has been reported already
+            break;
+    }
+}
+
+void open_files() {
+    RunState& run = run_state;
+    if (run.input_name.empty()) {
+        console::out("You Did not enter a input file name\n\n");
+        end_early(status_missing_name);
+    }
+    if (run.output_name.empty()) {
+        console::out("You Did not enter a output file name\n\n");
+        end_early(status_missing_name);
+    }
+    if (!open_input(run.input_stream, run.input_name)) {
+        check_break();
+        console::out(" Failed to open input file %s.\n", run.input_name.c_str());
+        end_early(status_failure);
+    }
+    if (!open_output(run.output_stream, run.output_name)) {
+        check_break();
+        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        end_early(status_failure);
+    }
+    // Emptying the input through another of its names would lose it.
+    if (run.output_stream.device == run.input_stream.device &&
+        run.output_stream.inode == run.input_stream.inode) {
+        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        console::out(" It is the input file itself; the input was left untouched.\n");
+        end_early(status_failure);
+    }
+    if (!truncate_output(run.output_stream)) {
+        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        end_early(status_failure);
+    }
+}
+
+// Closes both files (input first) and, for -K after a whole pass, makes
+// sure the copy is on disk before the exit routine may delete the input.
+void close_files() {
+    RunState& run = run_state;
+    if (!close_stream(run.input_stream)) run.io_failed = true;
+    const bool complete = run.current_byte == -1 && !run.io_failed;
+    if (run.delete_input && complete) {
+        run.output_on_disk = sync_to_disk(run.output_stream, run.output_name);
+    }
+    if (!close_stream(run.output_stream)) run.io_failed = true;
+}
+
+void report_io_failure() {
+    const RunState& run = run_state;
+    if (run.input_stream.error != 0) {
+        console::out("read error on %s: %s\n", run.input_name.c_str(), std::strerror(run.input_stream.error));
+    }
+    if (run.output_stream.error != 0) {
+        console::out("write error on %s: %s\n", run.output_name.c_str(), std::strerror(run.output_stream.error));
+    }
+}
+
+}  // namespace
+
+int process_entry(int argc, char* argv[]) {
+    RunState& run = run_state;
+    run.delete_input = 0;
+    run.beep_on_exit = 0;
+    run.estimate_55_shown = 0;
+    run.estimate_11_shown = 0;
+    run.display_on = 1;
+    run.changed_count = 0;
+    console::set_cursor_shape(console::CursorShape::hidden);
+    std::atexit(exit_routine);
+    run_integrity_check();
+    if (argc < 2) {
+        show_usage_screens();
+        std::exit(status_ok);
+    }
+
+    run.output_name.clear();
+    run.input_name.clear();
+    for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) dispatch_option(letter);
+
+    console::out("\n%s", banner_line);
+    console::out("PLEASE WAIT........\n\n");
+    open_files();
+    run.input_length = stream_length(run.input_stream);
+    if (run.display_on == 1) progress::draw_progress_screen();
+    convert_pass();
+    close_files();
+    console::set_cursor_shape(console::CursorShape::normal);
+
+    console::out("\n");
+    if (run.display_on == 0) {
+        std::uint64_t minutes = 0;
+        std::uint32_t seconds = 0;
+        progress::elapsed_min_sec(&minutes, &seconds);
+        console::out("Elapsed Time Tarnoval         --->  %llu Minute(s) and %u Second(s)\n",
+                     static_cast<unsigned long long>(minutes), seconds);
+    }
+    console::out("Number of byte(s) change          %llu\n", static_cast<unsigned long long>(run.changed_count));
+    if (run.io_failed) {
+        report_io_failure();
+        return status_failure;
+    }
+    return status_ok;
+}
+
+void end_early(int status) {
+    print_contact_head();
+    console::set_cursor_shape(console::CursorShape::normal);
+    std::exit(status);
+}
+
+}  // namespace app

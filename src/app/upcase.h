@@ -1,0 +1,13 @@
+// The conversion of a block of bytes: a to z become A to Z, every other
+// byte stays. This is the one place where a byte is converted.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace app {
+
+// Converts `bytes` in place and returns how many were changed.
+std::uint64_t upcase_block(std::span<unsigned char> bytes);
+
+}  // namespace app

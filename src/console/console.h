@@ -1,0 +1,58 @@
+// The PC text console, keyboard and speaker, stood in for on a Linux
+// terminal. The program writes to an 80x25 screen model; a presenter shows
+// it on the terminal (or, off a terminal, as plain text).
+#pragma once
+
+#include <cstdarg>
+#include <string_view>
+
+namespace console {
+
+inline constexpr int screen_columns = 80;
+inline constexpr int screen_rows = 25;
+
+enum class CursorShape { hidden, normal };
+
+// Process start-up: guards the standard descriptors, decides how the screen
+// is shown, installs the signal handlers and registers the final give-back.
+// Must run before anything else registers an at-exit routine.
+void start();
+
+// --- Screen (coordinates: column first, row second, both from 1) ---
+void clear_screen();
+void set_text_colour(int colour);          // 0-15, plus 128 for blink; background kept
+void move_cursor(int column, int row);     // off-screen positions are ignored
+[[gnu::format(printf, 1, 2)]] void console_write(const char* format, ...);  // in the text attribute
+void set_cursor_shape(CursorShape shape);
+
+// --- Standard output and standard error text, at the shared cursor ---
+[[gnu::format(printf, 1, 2)]] void out(const char* format, ...);
+void out_text(std::string_view text);
+void err_text(std::string_view text);
+// The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
+void report_error(const char* prefix);
+
+// --- Keyboard ---
+// One key, no echo; an extended key gives 0, then its scan code at the next
+// call. Returns early (with 0) when a break is pending.
+int read_key();
+
+// --- Speaker ---
+void tone_on(unsigned hz);
+void wait_ms(unsigned milliseconds);       // returns early when a break is pending
+void tone_off();
+
+// --- Blocking and leaving ---
+enum class WaitResult { ready, interrupted };
+// Shows the latest frame, then waits until `fd` is readable or a signal
+// needs attention.
+WaitResult wait_readable(int fd);
+// True once SIGINT has arrived and not been taken.
+bool break_requested();
+// Shows the latest frame when the frame interval has passed.
+void present_if_due();
+// Gives the terminal back and writes the transcript; idempotent. Runs at
+// exit by itself; the abnormal end calls it before leaving.
+void leave();
+
+}  // namespace console

@@ -1,0 +1,38 @@
+// Build tool: writes the digest of an executable into its seal record.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/seal_format.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: seal_binary EXECUTABLE\n");
+        return 2;
+    }
+    std::vector<unsigned char> file;
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto offset = app::seal::find_record(file, app::seal::marker);
+    if (!offset) {
+        std::fprintf(stderr, "seal_binary: %s: no unique seal record\n", argv[1]);
+        return 1;
+    }
+    const app::seal::Digest digest = app::seal::file_digest(file, *offset);
+    std::fstream out(argv[1], std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(*offset + app::seal::marker_size));
+    out.write(reinterpret_cast<const char*>(digest.data()), static_cast<std::streamsize>(digest.size()));
+    out.flush();
+    if (!out) {
+        std::fprintf(stderr, "seal_binary: %s: cannot write the seal\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
