@@ -1,0 +1,79 @@
+# Helpers for the end-to-end tests: run the built program as a plain process
+# and in a real terminal (tmux at 80x25 by default).
+# Each test script sources this file; TARNOVAL names the binary under test.
+set -u
+
+: "${TARNOVAL:?TARNOVAL must name the binary under test}"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-e2e.XXXXXX")
+TMUX_SOCKET="tarnoval-e2e-$$"
+failures=0
+checks=0
+
+cleanup() {
+    tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# check DESCRIPTION COMMAND...: runs COMMAND, counts a failure if it fails.
+check() {
+    local description=$1
+    shift
+    checks=$((checks + 1))
+    if ! "$@"; then fail "$description"; fi
+}
+
+# expect_eq DESCRIPTION EXPECTED ACTUAL
+expect_eq() {
+    checks=$((checks + 1))
+    if [ "$2" != "$3" ]; then
+        fail "$1"
+        printf '  expected: %q\n  actual:   %q\n' "$2" "$3" >&2
+    fi
+}
+
+# finish: prints the result line and exits with the right status.
+finish() {
+    echo "$((checks - failures)) passed, $failures failed"
+    [ "$failures" -eq 0 ]
+    exit
+}
+
+# --- terminal ---
+
+# term_start COLUMNS ROWS COMMAND: starts COMMAND in a fresh tmux pane.
+# The pane stays after the command ends so that its screen can be read.
+term_start() {
+    local columns=$1 rows=$2
+    shift 2
+    tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$columns" -y "$rows" -s e2e \
+        "cd '$WORK' && $*; echo \"[exit \$?]\"; sleep 3600"
+    tmux -L "$TMUX_SOCKET" set-option -t e2e remain-on-exit on >/dev/null
+}
+
+term_keys() { tmux -L "$TMUX_SOCKET" send-keys -t e2e "$@"; }
+term_screen() { tmux -L "$TMUX_SOCKET" capture-pane -p -t e2e "$@"; }
+term_flag() { tmux -L "$TMUX_SOCKET" display-message -p -t e2e "#{$1}"; }
+term_stop() { tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null; }
+
+# term_wait_for TEXT [SECONDS]: waits until TEXT stands on the screen.
+term_wait_for() {
+    local text=$1 limit=${2:-10} waited=0
+    while ! term_screen | grep -qF -- "$text"; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if [ "$waited" -ge $((limit * 10)) ]; then
+            fail "timed out waiting for: $text"
+            term_screen >&2
+            return 1
+        fi
+    done
+}
+
+# term_row N: row N of the screen, counted from 1.
+term_row() { term_screen | sed -n "${1}p"; }
