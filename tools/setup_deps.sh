@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing or CI need and that
+# this machine lacks. Usage: setup_deps.sh [build|test|ci] (default: test).
+set -euo pipefail
+
+level=${1:-test}
+packages=(cmake g++ make)
+case "$level" in
+    build) ;;
+    test) packages+=(libgtest-dev tmux bsdutils binutils) ;;
+    ci) packages+=(libgtest-dev tmux bsdutils binutils clang libclang-rt-14-dev clang-tidy cppcheck groff-base dpkg-dev) ;;
+    *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo=(sudo); else
+        echo "Please install as root: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
