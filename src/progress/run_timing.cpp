@@ -1,7 +1,7 @@
 #include "progress/run_timing.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include <unistd.h>
 
@@ -9,16 +9,31 @@
 
 namespace progress {
 namespace {
-timespec start_time{};
-}
 
-void take_start_time() { ::clock_gettime(CLOCK_MONOTONIC, &start_time); }
+timespec start_time{};
+bool start_known = false;  // without a start time no elapsed time can be had
+
+constexpr int abnormal_status = 3;
+
+}  // namespace
+
+void take_start_time() { start_known = ::clock_gettime(CLOCK_MONOTONIC, &start_time) == 0; }
+
+std::int64_t ms_between(const timespec& start, const timespec& now) {
+    // Whole nanoseconds first: splitting seconds and nanoseconds apart would
+    // round a negative nanosecond difference towards zero, i.e. upwards.
+    const std::int64_t ns = (static_cast<std::int64_t>(now.tv_sec) - start.tv_sec) * 1'000'000'000 +
+                            (static_cast<std::int64_t>(now.tv_nsec) - start.tv_nsec);
+    return ns < 0 ? 0 : ns / 1'000'000;
+}
 
 std::int64_t run_clock_ms() {
     timespec now{};
-    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return -1;
-    return (now.tv_sec - start_time.tv_sec) * 1000 + (now.tv_nsec - start_time.tv_nsec) / 1000000;
+    if (!start_known || ::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return -1;
+    return ms_between(start_time, now);
 }
+
+std::uint64_t whole_seconds(std::int64_t ms) { return static_cast<std::uint64_t>(ms) / 1000; }
 
 std::uint64_t read_elapsed_seconds(const char* failure_message) {
     const std::int64_t ms = run_clock_ms();
@@ -26,7 +41,7 @@ std::uint64_t read_elapsed_seconds(const char* failure_message) {
         console::out_text(failure_message);
         abnormal_end();
     }
-    return static_cast<std::uint64_t>(ms) / 1000;
+    return whole_seconds(ms);
 }
 
 MinSec split_min_sec(std::uint64_t total_seconds) {
@@ -42,8 +57,20 @@ void elapsed_min_sec(std::uint64_t* minutes_out, std::uint32_t* seconds_out) {
 void abnormal_end() {
     console::leave();
     static constexpr char message[] = "Abnormal program termination\r\n";
-    [[maybe_unused]] const auto ignored = ::write(2, message, sizeof message - 1);
-    std::_Exit(3);
+    const char* rest = message;
+    std::size_t left = sizeof message - 1;
+    while (left > 0) {
+        const ssize_t put = ::write(STDERR_FILENO, rest, left);
+        if (put > 0) {
+            rest += put;
+            left -= static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    std::_Exit(abnormal_status);
 }
 
 }  // namespace progress
