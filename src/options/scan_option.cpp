@@ -24,7 +24,10 @@ int end_of_scan(OptionScanState& state) {
 int reject(OptionScanState& state) {
     state.option_arg = nullptr;
     errno = EINVAL;
-    if (state.report_errors != 0) console::report_error("get command line option");
+    if (state.report_errors != 0) {
+        console::report_error("get command line option");
+        errno = EINVAL;  // a failed write of the report must not change what the caller sees
+    }
     return '?';
 }
 
@@ -68,7 +71,9 @@ int scan_option(int argc, char* const argv[], const char* option_spec) {
         const char* option_arg;
         if (*state.arg_pos != '\0') {
             option_arg = state.arg_pos;
-        } else if (state.arg_index >= argc) {
+        } else if (state.arg_index >= argc || argv[state.arg_index] == nullptr) {
+            // A missing argument. A null entry counts as missing too, so a letter that
+            // takes an argument is never returned without one.
             return reject(state);
         } else {
             option_arg = argv[state.arg_index++];
