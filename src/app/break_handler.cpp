@@ -1,5 +1,6 @@
 #include "app/break_handler.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include "app/run_sequence.h"
@@ -9,6 +10,8 @@ namespace app {
 
 void check_break() {
     if (!console::break_requested()) return;
+    // One break ends the run; more of them must not cut the ending short.
+    std::signal(SIGINT, SIG_IGN);
     console::out("Control-Break pressed.  Program aborting ...\n");
     console::set_cursor_shape(console::CursorShape::normal);
     std::exit(status_failure);

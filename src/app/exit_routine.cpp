@@ -1,5 +1,6 @@
 #include "app/exit_routine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/contact_block.h"
@@ -14,10 +15,20 @@ void print_contact_head() {
     console::out("%s\n", contact_name);
 }
 
+bool input_may_be_deleted() {
+    const RunState& run = run_state;
+    if (run.delete_input != 1 || run.current_byte != -1 || run.io_failed || !run.output_on_disk) return false;
+    if (!run.input_stream.regular) return false;
+    // The name may have been pointed at another file since it was opened.
+    struct stat now {};
+    if (::stat(run.input_name.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
+    return now.st_dev == run.input_stream.device && now.st_ino == run.input_stream.inode;
+}
+
 void exit_routine() {
     const RunState& run = run_state;
-    if (run.delete_input == 1 && run.current_byte == -1 && !run.io_failed && run.output_on_disk) {
-        ::unlink(run.input_name.c_str());
+    if (input_may_be_deleted()) {
+        ::unlink(run.input_name.c_str());  // a failed deletion is not reported
     }
     if (run.beep_on_exit == 1) {
         console::tone_on(100);

@@ -3,8 +3,13 @@
 
 namespace app {
 
+// Deletion (-K), beep (-T), a line feed, the contact block, cursor normal.
 void exit_routine();
 // Lines 1 to 3 of the contact block, as the early ends print them.
 void print_contact_head();
+// True only when deleting the input cannot lose the user's only copy: the
+// pass read it to the end, nothing failed, the copy is on disk, and the
+// name still names the regular file that was read.
+bool input_may_be_deleted();
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/file_stream.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,8 +99,12 @@ bool sync_to_disk(FileStream& stream, const std::string& name) {
         stream.error = errno;
         return false;
     }
-    const auto slash = name.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    // The entry to make durable is the file's own, wherever a symbolic link points.
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    const std::string path = resolved != nullptr ? resolved : name;
+    std::free(resolved);
+    const auto slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return false;
     const bool ok = ::fsync(dir_fd) == 0;

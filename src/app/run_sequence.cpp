@@ -88,8 +88,11 @@ void close_files() {
     RunState& run = run_state;
     if (!close_stream(run.input_stream)) run.io_failed = true;
     const bool complete = run.current_byte == -1 && !run.io_failed;
-    if (run.delete_input && complete) {
+    // Only a regular file can be known to be on disk; for anything else the
+    // input stays. A failed fsync of the file is a failed write.
+    if (run.delete_input && complete && run.output_stream.regular) {
         run.output_on_disk = sync_to_disk(run.output_stream, run.output_name);
+        if (!run.output_on_disk && run.output_stream.error != 0) run.io_failed = true;
     }
     if (!close_stream(run.output_stream)) run.io_failed = true;
 }
