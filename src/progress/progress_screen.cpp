@@ -1,11 +1,79 @@
-// Placeholder until the progress screen lands: draws nothing.
 #include "progress/progress_screen.h"
 
-namespace progress {
+#include <array>
 
-void draw_progress_screen() {}
-void draw_progress_bar(std::int16_t) {}
-void refresh_progress() {}
-std::int64_t next_refresh_position(std::int64_t position, std::int64_t) { return position + (1 << 30); }
+#include "app/run_sequence.h"
+#include "console/console.h"
+#include "progress/percentage.h"
+
+namespace progress {
+namespace {
+
+constexpr int frame_left = 14;           // columns 14 to 65
+constexpr int frame_width = 52;
+constexpr int bar_row = 9;
+constexpr int park_column = 1;
+constexpr int park_row = 21;
+
+// Code page 437 frame characters.
+constexpr char double_horizontal = '\xCD';
+constexpr char double_vertical = '\xBA';
+constexpr char full_block = '\xDB';
+
+// 13 blanks, the 52 frame columns, a line feed, the terminating zero.
+using FrameLine = std::array<char, 13 + frame_width + 2>;
+
+// One row of the frame: edge characters in columns 14 and 65, `fill` between
+// them and, where `tick` is not zero, `tick` at every fifth column from 20 to 60.
+constexpr FrameLine frame_line(char left, char fill, char tick, char right) {
+    FrameLine line{};
+    for (int i = 0; i < 13; ++i) line[static_cast<std::size_t>(i)] = ' ';
+    for (int column = frame_left; column < frame_left + frame_width; ++column) {
+        char c = fill;
+        if (column == frame_left) c = left;
+        else if (column == frame_left + frame_width - 1) c = right;
+        else if (tick != 0 && column >= 20 && column <= 60 && column % 5 == 0) c = tick;
+        line[static_cast<std::size_t>(column - 1)] = c;
+    }
+    line[13 + frame_width] = '\n';
+    line[13 + frame_width + 1] = '\0';
+    return line;
+}
+
+constexpr FrameLine top_edge = frame_line('\xC9', double_horizontal, '\xD1', '\xBB');
+constexpr FrameLine inner_row = frame_line(double_vertical, ' ', 0, double_vertical);
+constexpr FrameLine tick_divider = frame_line('\xCC', double_horizontal, '\xCF', '\xB9');
+constexpr FrameLine divider = frame_line('\xCC', double_horizontal, 0, '\xB9');
+constexpr FrameLine bottom_edge = frame_line('\xC8', double_horizontal, 0, '\xBC');
+
+// Rows 8 to 18.
+constexpr std::array<const FrameLine*, 11> frame_rows{
+    &top_edge, &inner_row, &tick_divider, &inner_row, &divider, &inner_row,
+    &divider,  &inner_row, &inner_row,    &inner_row, &bottom_edge,
+};
+
+}  // namespace
+
+void draw_progress_screen() {
+    console::clear_screen();
+    app::print_header();
+    console::out("PLEASE WAIT........\n");
+    console::out("             0%%                                              100%%\n");
+    for (const FrameLine* line : frame_rows) console::out_text(line->data());
+    console::out("\n\n");
+}
+
+void draw_progress_bar(std::int16_t whole_percentage) {
+    int cells = bar_cell_count(whole_percentage);
+    if (cells <= 0) return;
+    if (cells > bar_cells) cells = bar_cells;  // never past column 64
+    console::set_text_colour(14);
+    // Every call draws all cells again from the first.
+    for (int column = frame_left + 1; column <= frame_left + cells; ++column) {
+        console::move_cursor(column, bar_row);
+        console::console_write("%c", full_block);
+    }
+    console::move_cursor(park_column, park_row);
+}
 
 }  // namespace progress

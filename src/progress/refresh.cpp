@@ -1,0 +1,48 @@
+#include "app/run_state.h"
+#include "console/console.h"
+#include "progress/percentage.h"
+#include "progress/progress_screen.h"
+#include "progress/run_timing.h"
+
+namespace progress {
+namespace {
+
+constexpr const char* clock_failure = "Processor time not available ! \n";
+constexpr int line_column = 15;
+constexpr int elapsed_row = 11;
+constexpr int estimate_row = 13;
+
+// An estimate from a clock reading of its own, printed over whatever the
+// estimate row holds; the cursor stays behind it.
+void show_estimate(std::uint64_t factor, std::int16_t& shown) {
+    const std::uint64_t seconds = read_elapsed_seconds(clock_failure);
+    // 64 bits: a 32-bit product would wrap on a very long run.
+    const MinSec estimate = split_min_sec(seconds * factor);
+    console::move_cursor(line_column, estimate_row);
+    console::out("Estimated Time   %llu Min  %u Sec", static_cast<unsigned long long>(estimate.minutes),
+                 estimate.seconds);
+    shown = 1;
+}
+
+}  // namespace
+
+void refresh_progress() {
+    app::RunState& run = app::run_state;
+    // A length of 0 while bytes arrive (a pipe, a terminal) gives no
+    // percentage: no bar and no estimates, only the elapsed time.
+    const bool length_known = run.input_length > 0;
+    const float percentage = length_known ? stored_percentage(run.input_stream.position, run.input_length) : 0.0f;
+    if (length_known) draw_progress_bar(whole_percentage(percentage));
+
+    const MinSec elapsed = split_min_sec(read_elapsed_seconds(clock_failure));
+    console::move_cursor(line_column, elapsed_row);
+    console::out("Elapsed Time     %llu Min  %u Sec", static_cast<unsigned long long>(elapsed.minutes),
+                 elapsed.seconds);
+    console::move_cursor(1, 21);
+
+    if (!length_known) return;
+    if (percentage >= estimate_11_threshold && run.estimate_11_shown == 0) show_estimate(19, run.estimate_11_shown);
+    if (percentage >= estimate_55_threshold && run.estimate_55_shown == 0) show_estimate(2, run.estimate_55_shown);
+}
+
+}  // namespace progress
