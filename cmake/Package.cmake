@@ -1,0 +1,28 @@
+# Debian package: cpack -G DEB in the build directory.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnoval)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Tarnoval project")
+set(CPACK_PACKAGE_CONTACT "Tarnoval maintainers <maintainers@tarnoval.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnoval copies a file with every ASCII lowercase letter turned into its
+capital and every other byte unchanged, while a full-screen progress
+display shows a bar, the elapsed time and an estimate of the run time.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Stripping happens inside the install step, before the binary is sealed
+# again there; CPack itself must not touch the binary afterwards.
+set(CPACK_STRIP_FILES ON)
+
+find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TARNOVAL_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+
+include(CPack)
