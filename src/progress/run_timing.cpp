@@ -27,7 +27,8 @@ std::int64_t ms_between(const timespec& start, const timespec& now) {
     return ns < 0 ? 0 : ns / 1'000'000;
 }
 
-std::int64_t run_clock_ms() {
+// Weak, so that a test program can put a scripted clock in its place.
+[[gnu::weak]] std::int64_t run_clock_ms() {
     timespec now{};
     if (!start_known || ::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return -1;
     return ms_between(start_time, now);
