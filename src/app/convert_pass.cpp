@@ -37,6 +37,7 @@ bool convert_stretch(RunState& run, std::span<unsigned char> stretch) {
     run.changed_count += upcase_block(stretch);
     run.current_byte = stretch.back();
     if (!write_all(run.output_stream, stretch.data(), static_cast<std::int64_t>(stretch.size()))) {
+        check_break();  // the write may have stopped for a break
         run.io_failed = true;
         return false;
     }

@@ -80,6 +80,12 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
     while (size > 0) {
+        // A stalled output (a pipe nobody reads) must not swallow a break:
+        // stop between partial writes and on an interrupted one.
+        if (console::break_requested()) {
+            stream.error = EINTR;
+            return false;
+        }
         const ssize_t put = ::write(stream.fd, buffer, static_cast<std::size_t>(size));
         if (put > 0) {
             buffer += put;

@@ -26,7 +26,8 @@ std::int64_t stream_length(const FileStream& stream);
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure
 // (stream.error set). Retries EINTR only when no break is pending.
 std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size);
-// Writes all `size` bytes, retrying partial writes; false on failure.
+// Writes all `size` bytes, retrying partial writes; false on failure, and
+// false (error EINTR) as soon as a break is pending.
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
 // fsync of the file, then of the directory that holds `name`.
 bool sync_to_disk(FileStream& stream, const std::string& name);
