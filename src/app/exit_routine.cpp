@@ -22,7 +22,11 @@ bool input_may_be_deleted() {
     // The name may have been pointed at another file since it was opened.
     struct stat now {};
     if (::stat(run.input_name.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
-    return now.st_dev == run.input_stream.device && now.st_ino == run.input_stream.inode;
+    if (now.st_dev != run.input_stream.device || now.st_ino != run.input_stream.inode) return false;
+    // A write-protected file is kept, as a read-only file would be; the mode
+    // bits count even for a user whom the system would let write anyway.
+    constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+    return (now.st_mode & write_bits) != 0 && ::access(run.input_name.c_str(), W_OK) == 0;
 }
 
 void exit_routine() {

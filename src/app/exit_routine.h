@@ -9,7 +9,7 @@ void exit_routine();
 void print_contact_head();
 // True only when deleting the input cannot lose the user's only copy: the
 // pass read it to the end, nothing failed, the copy is on disk, and the
-// name still names the regular file that was read.
+// name still names the regular, writable file that was read.
 bool input_may_be_deleted();
 
 }  // namespace app

@@ -84,6 +84,13 @@ TEST_F(ExitDeletion, KeepsTheInputWhenItIsGoneOrADirectory) {
     EXPECT_FALSE(app::input_may_be_deleted());
 }
 
+TEST_F(ExitDeletion, KeepsAWriteProtectedInput) {
+    ASSERT_EQ(::chmod(input.c_str(), 0444), 0);
+    EXPECT_FALSE(app::input_may_be_deleted());
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    EXPECT_TRUE(app::input_may_be_deleted());
+}
+
 TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
