@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Builds the Debian package, inspects it, installs it with dpkg and runs the
+# installed program on a file.
+#
+#   tools/check_package.sh [BUILD_DIR] [--system]
+#
+# BUILD_DIR (default build/package) is configured as a release build when it
+# holds no build yet. By default the package goes into a throwaway dpkg root,
+# which needs no privileges and leaves the machine alone. --system installs
+# it for real with dpkg -i (as root), runs /usr/bin/tarnoval and removes the
+# package again.
+set -u
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build/package"
+system=0
+for arg in "$@"; do
+    case $arg in
+        --system) system=1 ;;
+        -*) echo "unknown option: $arg" >&2; exit 2 ;;
+        *) build=$arg ;;
+    esac
+done
+
+failures=0
+checks=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+check() {
+    local description=$1
+    shift
+    checks=$((checks + 1))
+    if ! "$@"; then fail "$description"; fi
+}
+expect_eq() {
+    checks=$((checks + 1))
+    if [ "$2" != "$3" ]; then
+        fail "$1"
+        printf '  expected: %q\n  actual:   %q\n' "$2" "$3" >&2
+    fi
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-package.XXXXXX")
+installed_system=0
+cleanup() {
+    if [ "$installed_system" -eq 1 ]; then dpkg -r tarnoval >/dev/null 2>&1; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in cmake cpack dpkg dpkg-deb groff gzip; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
+done
+
+# --- build the package ---
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNOVAL_TESTS=OFF >/dev/null || exit 1
+fi
+cmake --build "$build" -j4 >/dev/null || { echo "build failed" >&2; exit 1; }
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
+    cat "$work/cpack.log" >&2
+    echo "cpack failed" >&2
+    exit 1
+}
+deb=$(ls "$work"/out/tarnoval_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "cpack made no .deb" >&2; exit 1; }
+echo "package: $(basename "$deb")"
+
+# --- inspect it ---
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_eq "package name" "tarnoval" "$(field Package)"
+expect_eq "package version" "5.0" "$(field Version)"
+expect_eq "architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
+check "maintainer set" test -n "$(field Maintainer)"
+check "description set" test -n "$(field Description)"
+
+depends=$(field Depends)
+echo "depends: $depends"
+check "depends on the C library" grep -q 'libc6' <<<"$depends"
+check "depends on the C++ library" grep -q 'libstdc++6' <<<"$depends"
+# Every dependency must be met on this machine, or dpkg -i would refuse.
+IFS=',' read -ra dependency_list <<<"$depends"
+for dependency in "${dependency_list[@]}"; do
+    read -r name op version <<<"$(sed 's/[()]//g' <<<"$dependency")"
+    have=$(dpkg-query -W -f '${Version}' "$name" 2>/dev/null)
+    if [ -z "$have" ]; then
+        fail "dependency $name is not installed here"
+    elif [ -n "${op:-}" ] && ! dpkg --compare-versions "$have" "$op" "$version"; then
+        fail "dependency $name $op $version not met by $have"
+    fi
+    checks=$((checks + 1))
+done
+
+dpkg-deb -c "$deb" | awk '{print $1, $6}' >"$work/contents"
+contains() { grep -qxF -- "$1" "$work/contents"; }
+check "binary in /usr/bin, executable" contains "-rwxr-xr-x ./usr/bin/tarnoval"
+check "compressed manual page" contains "-rw-r--r-- ./usr/share/man/man1/tarnoval.1.gz"
+check "README in the documentation" contains "-rw-r--r-- ./usr/share/doc/tarnoval/README.md"
+check "nothing outside /usr" test -z "$(awk '{print $2}' "$work/contents" | grep -v '^\./$' | grep -v '^\./usr/')"
+
+dpkg-deb -x "$deb" "$work/extracted"
+zcat "$work/extracted/usr/share/man/man1/tarnoval.1.gz" >"$work/tarnoval.1"
+warnings=$(groff -man -ww -z "$work/tarnoval.1" 2>&1)
+expect_eq "manual page clean under groff -man -ww -z" "" "$warnings"
+command -v file >/dev/null && check "binary is stripped" sh -c "file -b '$work/extracted/usr/bin/tarnoval' | grep -q ', stripped'"
+
+# --- install it and run the installed program ---
+# A file with every byte value, lines and no final line feed.
+{
+    printf 'Hello, World: abc xyz ABC 0123 {}[]`~\r\n'
+    for value in $(seq 0 255); do printf "\\$(printf '%03o' "$value")"; done
+    printf 'the quick brown fox jumps over the lazy dog'
+} >"$work/input.bin"
+LC_ALL=C tr a-z A-Z <"$work/input.bin" >"$work/expected.bin"
+lower=$(LC_ALL=C tr -cd a-z <"$work/input.bin" | wc -c)
+
+# run_installed BINARY LABEL: converts the file with -S and with the display
+# (through a pipe) and compares the bytes with tr.
+run_installed() {
+    local binary=$1 label=$2 status
+    "$binary" -S -I "$work/input.bin" -O "$work/out-s.bin" </dev/null >"$work/stdout-s" 2>&1
+    status=$?
+    expect_eq "$label: -S run status" 0 "$status"
+    check "$label: -S output equals tr" cmp -s "$work/expected.bin" "$work/out-s.bin"
+    check "$label: count line" grep -q "^Number of byte(s) change          $lower\$" "$work/stdout-s"
+    "$binary" -I "$work/input.bin" -O "$work/out-d.bin" </dev/null >"$work/stdout-d" 2>&1
+    status=$?
+    expect_eq "$label: display run status" 0 "$status"
+    check "$label: display output equals tr" cmp -s "$work/expected.bin" "$work/out-d.bin"
+    "$binary" -s -i "$work/missing" -o "$work/never" </dev/null >/dev/null 2>&1
+    status=$?
+    expect_eq "$label: missing input status" 1 "$status"
+    check "$label: no output for a missing input" test ! -e "$work/never"
+}
+
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+: >"$root/var/lib/dpkg/available"
+# The throwaway root holds no libraries, so dependencies are checked above
+# against this machine instead.
+dpkg_root() { dpkg --root="$root" --log=/dev/null --force-not-root --force-depends "$@"; }
+if dpkg_root -i "$deb" >"$work/dpkg.log" 2>&1; then
+    checks=$((checks + 1))
+    check "dpkg lists the package installed" \
+        sh -c "dpkg-query --admindir='$root/var/lib/dpkg' -W -f '\${Status}' tarnoval | grep -qx 'install ok installed'"
+    check "installed binary present" test -x "$root/usr/bin/tarnoval"
+    run_installed "$root/usr/bin/tarnoval" "throwaway root"
+    dpkg_root -r tarnoval >>"$work/dpkg.log" 2>&1
+    check "removal leaves no file of the package" test ! -e "$root/usr/bin/tarnoval" -a ! -e "$root/usr/share/man/man1/tarnoval.1.gz"
+else
+    cat "$work/dpkg.log" >&2
+    fail "dpkg -i into a throwaway root"
+fi
+
+if [ "$system" -eq 1 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        fail "--system needs root"
+    elif dpkg -i "$deb" >"$work/dpkg-system.log" 2>&1; then
+        installed_system=1
+        checks=$((checks + 1))
+        run_installed /usr/bin/tarnoval "system"
+        if command -v man >/dev/null; then
+            check "man finds the page" sh -c 'man -w tarnoval | grep -q "/usr/share/man/man1/tarnoval.1.gz"'
+        fi
+        dpkg -r tarnoval >>"$work/dpkg-system.log" 2>&1 && installed_system=0
+        check "package removed" test ! -e /usr/bin/tarnoval
+    else
+        cat "$work/dpkg-system.log" >&2
+        fail "dpkg -i on the system"
+    fi
+fi
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
