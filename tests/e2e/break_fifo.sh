@@ -1,0 +1,108 @@
+# Ctrl-C (SIGINT) ends a run at once, even one that waits on a stalled
+# input or output: the break message, the closing block, status 1, and
+# with -K the input stays.
+. "$(dirname "$0")/lib.sh"
+cd "$WORK"
+: "${TARNOVAL_CONTACT_NAME:?} ${TARNOVAL_CONTACT_ADDRESS:?} ${TARNOVAL_CONTACT_TOWN:?} ${TARNOVAL_CONTACT_PHONE:?}"
+
+banner=$'\nTarnoval version 5.0\nPLEASE WAIT........\n\n'
+broken=$'Control-Break pressed.  Program aborting ...\n'
+block=$'\nQuestions or suggestions regarding Tarnoval should be directed\nto the author\n'"$TARNOVAL_CONTACT_NAME"$'\n'"$TARNOVAL_CONTACT_ADDRESS"$'\n'"$TARNOVAL_CONTACT_TOWN"$'\n\n'"$TARNOVAL_CONTACT_PHONE"$'\n\n'
+helpers=()
+trap 'kill "${helpers[@]}" 2>/dev/null; cleanup' EXIT
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms.
+wait_until() {
+    local limit=$(($1 * 20))
+    shift
+    while ! "$@"; do
+        limit=$((limit - 1))
+        [ "$limit" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+has_text() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+started() { grep -q 'PLEASE WAIT' "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# stalled_writer FIFO TEXT: writes TEXT into FIFO, then holds it open silently.
+stalled_writer() {
+    ( printf '%s' "$2"; exec sleep 60 ) > "$1" &
+    helpers+=($!)
+}
+
+# interrupt NAME PID COUNT: sends SIGINT COUNT times at once and
+# collects the status; a run that ignores the break is killed after 10 s.
+interrupt() {
+    local name=$1 pid=$2 count=$3 i
+    for ((i = 0; i < count; i++)); do kill -INT "$pid"; done
+    if ! wait_until 10 gone "$pid"; then
+        fail "$name: still running 10 s after the break"
+        kill -KILL "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    actual=$(cat "$name.out"; echo X)
+}
+
+# --- a FIFO input that stalls after three bytes; two breaks at once ---
+mkfifo in.fifo
+stalled_writer in.fifo abc
+"$TARNOVAL" -S -K -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
+pid=$!
+if wait_until 10 has_text out.txt ABC; then
+    interrupt stall "$pid" 2
+    expect_eq "stalled input: status" 1 "$status"
+    expect_eq "stalled input: message once, then the block" "$banner$broken${block}X" "$actual"
+    check "stalled input: FIFO kept" test -p in.fifo
+else
+    fail "stalled input: the first bytes never arrived"
+    kill -KILL "$pid"
+fi
+
+# --- a FIFO input that nobody writes: the open itself waits ---
+mkfifo lonely.fifo
+"$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
+pid=$!
+wait_until 10 started open.out
+sleep 0.2
+interrupt open "$pid" 1
+expect_eq "waiting open: status" 1 "$status"
+expect_eq "waiting open: message, then the block" "$banner$broken${block}X" "$actual"
+check "waiting open: no output file made" test ! -e never.txt
+
+# --- an output FIFO that nobody reads: the write waits ---
+head -c 2000000 /dev/zero | tr '\0' 'q' > big.txt
+mkfifo out.fifo
+sleep 60 < out.fifo &
+helpers+=($!)
+"$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
+pid=$!
+wait_until 10 started write.out
+sleep 0.3
+interrupt write "$pid" 1
+expect_eq "stalled output: status" 1 "$status"
+expect_eq "stalled output: message, then the block" "$banner$broken${block}X" "$actual"
+check "stalled output: input kept" test "$(stat -c %s big.txt)" -eq 2000000
+
+# --- Ctrl-C on a terminal, display on, input stalled ---
+rm -f out.txt
+stalled_writer in.fifo 'xyz'
+term_start 80 25 "'$TARNOVAL' -K -I in.fifo -O out.txt"
+if wait_until 10 has_text "$WORK/out.txt" XYZ; then
+    sleep 0.2
+    term_keys C-c
+    if term_wait_for "[exit 1]" 10; then
+        check "Ctrl-C: message on the screen" term_wait_for "Control-Break pressed.  Program aborting ..." 1
+        check "Ctrl-C: closing block on the screen" term_wait_for "to the author" 1
+        expect_eq "Ctrl-C: cursor visible" 1 "$(term_flag cursor_flag)"
+        expect_eq "Ctrl-C: main screen back" 0 "$(term_flag alternate_on)"
+        check "Ctrl-C: FIFO kept" test -p in.fifo
+    fi
+else
+    fail "Ctrl-C: the first bytes never arrived"
+    term_screen >&2
+fi
+term_stop
+
+finish
