@@ -1,0 +1,25 @@
+// Terminal key bytes to PC key codes. An arrow, Home, End, PgUp, PgDn, Ins,
+// Del or F1-F12 sequence gives 0, then the PC scan code at the next take;
+// a lone ESC (nothing follows in time) is 27; a UTF-8 character gives its
+// CP437 code ('?' when the code page has none); unknown sequences give 27.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+struct KeyboardState {
+    unsigned char bytes[64];  // read from the terminal, not yet taken
+    std::size_t length = 0;
+    int pending_scan = -1;  // the second half of an extended key
+};
+
+void keyboard_feed(KeyboardState& state, std::string_view bytes);
+// The next key code, or -1 when the bytes so far may be the start of a
+// longer sequence and more bytes are expected. With `complete` set (no more
+// bytes came in time), what stands is taken as it is.
+int keyboard_take(KeyboardState& state, bool complete);
+
+}  // namespace console

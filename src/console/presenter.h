@@ -1,0 +1,40 @@
+// Shows the screen model on a terminal: each frame is the difference
+// between the model and what the terminal shows, as one byte string. Pure:
+// the caller writes the bytes.
+#pragma once
+
+#include <string>
+
+#include "console/screen_model.h"
+
+namespace console {
+
+// What the terminal shows of the model, as far as the presenter knows.
+struct TerminalView {
+    Cell cells[screen_rows][screen_columns];
+    int terminal_columns = screen_columns;
+    int terminal_rows = screen_rows;
+    bool alternate = false;  // the alternate screen has been entered
+    bool valid = false;      // false: the next frame redraws everything
+    int cursor_row = -1;     // terminal cursor, from 0; -1 when unknown
+    int cursor_column = -1;
+    Attribute attribute = default_attribute;  // the terminal's current SGR
+    int cursor_visible = -1;                  // 1, 0, or -1 when unknown
+};
+
+// A new terminal size: the model's top left part that fits is shown.
+void view_resize(TerminalView& view, int columns, int rows);
+// The next frame redraws the whole screen (resize, continue after a stop).
+void view_invalidate(TerminalView& view);
+
+// The SGR sequence that selects `attribute`; without colour only blink
+// survives (for NO_COLOR).
+std::string sgr_sequence(Attribute attribute, bool colour);
+
+// Appends to `frame` the bytes that turn the view into the model, enters
+// the alternate screen first if needed, rings the model's pending bells,
+// and leaves the cursor where the model has it (hidden when the model's
+// shape is hidden or the cursor is off the terminal).
+void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
+
+}  // namespace console

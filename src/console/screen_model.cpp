@@ -1,0 +1,186 @@
+#include "console/screen_model.h"
+
+#include "console/text_decoding.h"
+
+namespace console {
+namespace {
+
+void scroll_up(ScreenModel& model, Attribute fill) {
+    if (model.keep_scrollback) {
+        char32_t* line = model.scrollback[model.scrolled_total % scrollback_lines];
+        for (int c = 0; c < screen_columns; ++c) line[c] = model.cells[0][c].glyph;
+        ++model.scrolled_total;
+    }
+    for (int r = 1; r < screen_rows; ++r) {
+        for (int c = 0; c < screen_columns; ++c) model.cells[r - 1][c] = model.cells[r][c];
+    }
+    for (int c = 0; c < screen_columns; ++c) model.cells[screen_rows - 1][c] = Cell{U' ', fill};
+}
+
+// The scrolled-in row takes the attribute of the cell under the cursor, as
+// the PC's teletype does.
+void line_feed(ScreenModel& model) {
+    if (model.row < screen_rows) {
+        ++model.row;
+        return;
+    }
+    const int column = model.column <= screen_columns ? model.column : screen_columns;
+    scroll_up(model, model.cells[model.row - 1][column - 1].attribute);
+}
+
+void put_glyph(ScreenModel& model, char32_t glyph, const Attribute* attribute) {
+    Cell& cell = model.cells[model.row - 1][model.column - 1];
+    cell.glyph = glyph;
+    if (attribute != nullptr) cell.attribute = *attribute;
+    if (++model.column > screen_columns) {
+        model.column = 1;
+        line_feed(model);
+    }
+}
+
+}  // namespace
+
+void model_reset(ScreenModel& model) {
+    model.text_attribute = default_attribute;
+    model_clear(model);
+    model.shape = CursorShape::normal;
+    model.scrolled_total = 0;
+    model.keep_scrollback = false;
+    model.pending_bells = 0;
+    model.changed = false;
+}
+
+void model_clear(ScreenModel& model) {
+    for (auto& row : model.cells) {
+        for (auto& cell : row) cell = Cell{U' ', model.text_attribute};
+    }
+    model.column = 1;
+    model.row = 1;
+    model.changed = true;
+}
+
+void model_set_colour(ScreenModel& model, int colour) {
+    const auto pc = static_cast<Attribute>(colour & 0x8F);
+    model.text_attribute = static_cast<Attribute>((model.text_attribute & (0x70 | default_background)) | pc);
+}
+
+void model_move(ScreenModel& model, int column, int row) {
+    if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
+    model.column = column;
+    model.row = row;
+    model.changed = true;
+}
+
+void model_print(ScreenModel& model, std::string_view text) {
+    if (text.empty()) return;
+    model.changed = true;
+    for_each_character(text, [&](char32_t glyph) {
+        switch (glyph) {
+            case U'\r':
+                model.column = 1;
+                break;
+            case U'\n':
+                model.column = 1;
+                line_feed(model);
+                break;
+            case U'\b':
+                if (model.column > 1) --model.column;
+                break;
+            case U'\a':
+                ++model.pending_bells;
+                break;
+            case U'\t':
+                do put_glyph(model, U' ', nullptr);
+                while (model.column % 8 != 1);
+                break;
+            default:
+                put_glyph(model, glyph < 0x20 || glyph == 0x7F ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph,
+                          nullptr);
+                break;
+        }
+    });
+}
+
+void model_write(ScreenModel& model, std::string_view text) {
+    if (text.empty()) return;
+    model.changed = true;
+    const Attribute attribute = model.text_attribute;
+    for_each_character(text, [&](char32_t glyph) {
+        put_glyph(model, glyph < 0x20 || glyph == 0x7F ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph,
+                  &attribute);
+    });
+}
+
+void model_set_shape(ScreenModel& model, CursorShape shape) {
+    if (model.shape == shape) return;
+    model.shape = shape;
+    model.changed = true;
+}
+
+namespace {
+
+struct LineWriter {
+    TranscriptSink sink;
+    void* context;
+    char buffer[512];
+    std::size_t used = 0;
+    void flush() {
+        if (used > 0) sink(context, buffer, used);
+        used = 0;
+    }
+    template <typename GlyphAt>
+    void line(GlyphAt glyph_at) {
+        int end = screen_columns;
+        while (end > 0 && glyph_at(end - 1) == U' ') --end;
+        for (int c = 0; c < end; ++c) {
+            if (used + 4 > sizeof buffer) flush();
+            used += encode_utf8(glyph_at(c), buffer + used);
+        }
+        if (used + 1 > sizeof buffer) flush();
+        buffer[used++] = '\n';
+    }
+};
+
+bool row_blank(const ScreenModel& model, int r) {
+    for (const Cell& cell : model.cells[r]) {
+        if (cell.glyph != U' ') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context) {
+    LineWriter writer{sink, context, {}, 0};
+    const std::size_t kept = model.scrolled_total < scrollback_lines ? model.scrolled_total : scrollback_lines;
+    for (std::size_t k = model.scrolled_total - kept; k < model.scrolled_total; ++k) {
+        const char32_t* line = model.scrollback[k % scrollback_lines];
+        writer.line([line](int c) { return line[c]; });
+    }
+    int last = screen_rows;
+    while (last > 0 && row_blank(model, last - 1)) --last;
+    for (int r = 0; r < last; ++r) {
+        const Cell* row = model.cells[r];
+        writer.line([row](int c) { return row[c].glyph; });
+    }
+    writer.flush();
+}
+
+std::string model_transcript_text(const ScreenModel& model) {
+    std::string text;
+    model_transcript(
+        model, [](void* context, const char* bytes, std::size_t length) {
+            static_cast<std::string*>(context)->append(bytes, length);
+        },
+        &text);
+    return text;
+}
+
+std::string model_row_text(const ScreenModel& model, int row) {
+    std::string text;
+    for (const Cell& cell : model.cells[row - 1]) append_utf8(text, cell.glyph);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace console

@@ -1,0 +1,75 @@
+// The PC's text screen as data: 80x25 cells of character and attribute,
+// the shared cursor, the text attribute, the cursor shape, and the lines
+// that scrolled off the top (kept for the transcript, in a bounded ring).
+// Pure functions over the record; the presenter shows it, the transcript
+// writes it as plain lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// Attribute: the PC byte (foreground bits 0-3, background 4-6, blink 7)
+// plus two marks for "the terminal's own colour", which is what the
+// attribute found at start stands for.
+using Attribute = std::uint16_t;
+inline constexpr Attribute default_foreground = 0x100;
+inline constexpr Attribute default_background = 0x200;
+inline constexpr Attribute default_attribute = default_foreground | default_background;
+
+struct Cell {
+    char32_t glyph = U' ';
+    Attribute attribute = default_attribute;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr std::size_t scrollback_lines = 500;
+
+struct ScreenModel {
+    Cell cells[screen_rows][screen_columns];
+    int column = 1;  // shared cursor, from 1
+    int row = 1;
+    Attribute text_attribute = default_attribute;
+    CursorShape shape = CursorShape::normal;
+    // Lines that scrolled off, oldest first in ring order; only while
+    // keep_scrollback is set (the owned screen).
+    char32_t scrollback[scrollback_lines][screen_columns];
+    std::size_t scrolled_total = 0;  // lines kept since the ring was emptied
+    bool keep_scrollback = false;
+    unsigned pending_bells = 0;
+    bool changed = false;  // set by every change the presenter must show
+};
+
+void model_reset(ScreenModel& model);
+// Every cell blank in the text attribute, cursor to 1,1.
+void model_clear(ScreenModel& model);
+// Foreground and blink replaced, background kept.
+void model_set_colour(ScreenModel& model, int colour);
+// Positions off the screen are ignored.
+void model_move(ScreenModel& model, int column, int row);
+// Standard output and standard error text, as the PC's teletype prints it:
+// CR, LF as CR+LF, backspace (not past column 1), bell, tab to the next
+// multiple of 8; wrap after column 80; scroll at the bottom. The cells keep
+// their attribute. Other control bytes show as their CP437 glyphs.
+void model_print(ScreenModel& model, std::string_view text);
+// Console write: one column per character, every byte a glyph, in the text
+// attribute; wraps and scrolls like model_print.
+void model_write(ScreenModel& model, std::string_view text);
+void model_set_shape(ScreenModel& model, CursorShape shape);
+
+// Plain-text transcript: the scrolled-off lines, then the screen rows
+// without trailing blank rows; no trailing blanks on a line; "\n" ends each
+// line. `sink` gets the text in pieces; no allocation, so it may run in a
+// signal handler.
+using TranscriptSink = void (*)(void* context, const char* bytes, std::size_t length);
+void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context);
+std::string model_transcript_text(const ScreenModel& model);
+// Row `row` (from 1) as UTF-8, trailing blanks dropped (for tests).
+std::string model_row_text(const ScreenModel& model, int row);
+
+}  // namespace console

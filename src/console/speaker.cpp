@@ -1,0 +1,130 @@
+// Tone on, wait, tone off: the port state machine, and what it sounds like.
+// On a Linux virtual console the kernel's tone ioctl plays it; elsewhere a
+// terminal bell marks each beep; TARNOVAL_SPEAKER_WAV records it.
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/console_state.h"
+#include "console/signals.h"
+#include "console/speaker_ports.h"
+#include "console/wav_recording.h"
+
+namespace console {
+namespace {
+
+// Tones closer together than this make one beep, and one bell.
+constexpr std::uint64_t beep_gap_us = 30 * 1000;
+
+struct Speaker {
+    SpeakerPorts ports;
+    std::uint32_t sounding = 0;
+    bool checked_console = false;
+    int console_fd = -1;  // a virtual console that takes KIOCSOUND
+    std::uint64_t silent_since_us = 0;
+    bool ever_sounded = false;
+    WavRecording recording;
+};
+Speaker speaker;
+
+std::uint64_t now_us() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+}
+
+int virtual_console() {
+    if (!speaker.checked_console) {
+        speaker.checked_console = true;
+        for (const int fd : {1, 0}) {
+            char type = 0;
+            if (::isatty(fd) == 1 && ::ioctl(fd, KDGKBTYPE, &type) == 0) {
+                speaker.console_fd = fd;
+                break;
+            }
+        }
+    }
+    return speaker.console_fd;
+}
+
+bool recording_wanted() {
+    const char* path = std::getenv("TARNOVAL_SPEAKER_WAV");
+    return path != nullptr && *path != '\0';
+}
+
+void ring_bell() {
+    ConsoleState& state = console_state;
+    if (!state.terminal || state.left) return;
+    if (state.owned) {
+        ++state.model.pending_bells;
+        present_now();
+    } else {
+        line_mode_bytes("\a");
+    }
+}
+
+void sound_changed() {
+    const std::uint32_t divisor = sounding_divisor(speaker.ports);
+    if (divisor == speaker.sounding) return;
+    const std::uint64_t now = now_us();
+    const bool starts = speaker.sounding == 0;
+    speaker.sounding = divisor;
+    if (recording_wanted()) wav_record(speaker.recording, now, divisor);
+    const int fd = virtual_console();
+    if (fd >= 0 && ::ioctl(fd, KIOCSOUND, static_cast<unsigned long>(divisor)) == 0) return;
+    if (divisor == 0) {
+        speaker.silent_since_us = now;
+    } else if (starts && (!speaker.ever_sounded || now - speaker.silent_since_us > beep_gap_us)) {
+        ring_bell();
+    }
+    if (divisor != 0) speaker.ever_sounded = true;
+}
+
+}  // namespace
+
+void tone_on(unsigned hz) {
+    present_now();
+    speaker_tone_on(speaker.ports, hz);
+    sound_changed();
+}
+
+void tone_off() {
+    speaker_tone_off(speaker.ports);
+    sound_changed();
+}
+
+void wait_ms(unsigned milliseconds) {
+    present_now();
+    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
+    for (;;) {
+        const std::uint64_t now = now_us();
+        if (now >= deadline || signal_flags.break_pending) return;
+        const std::uint64_t left = deadline - now;
+        const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
+        if (wait_for(-1, &timeout) == Wake::signal) {
+            if (signal_flags.break_pending) return;
+            present_now();
+        }
+    }
+}
+
+void finish_speaker() {
+    if (speaker.sounding != 0) {
+        speaker_tone_off(speaker.ports);
+        sound_changed();
+    }
+    if (!recording_wanted()) return;
+    const std::string file = wav_file(speaker.recording);
+    const int fd = ::open(std::getenv("TARNOVAL_SPEAKER_WAV"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    write_all(fd, file.data(), file.size());
+    ::close(fd);
+}
+
+}  // namespace console
