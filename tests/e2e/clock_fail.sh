@@ -49,7 +49,11 @@ cp big.txt in.txt
 run 2 pass -K -I in.txt -O out.txt
 expect_eq "clock gone during the pass: status" 3 "$status"
 expect_eq "clock gone during the pass: standard error" "${abort}X" "$(cat pass.err; echo X)"
-check "clock gone during the pass: its message on standard output" grep -qF 'Processor time not available ! ' pass.out
+# The screen was owned, so standard output is its transcript (rows without
+# their trailing blanks): the message stands on the last row.
+expect_eq "clock gone during the pass: its message last on standard output" \
+    "Processor time not available !" "$(tail -n 1 pass.out)"
+
 check "clock gone during the pass: no closing block" bash -c '! grep -q "to the author" pass.out'
 check "clock gone during the pass: input kept despite -K" cmp -s big.txt in.txt
 check "clock gone during the pass: output incomplete" test "$(stat -c %s out.txt)" -lt "$(stat -c %s big.txt)"

@@ -42,11 +42,15 @@ early_end input_missing 1 $' Failed to open input file missing.txt.\n' -S -I mis
 early_end output_unwritable 1 $' Failed to open output file no/dir/x.out.\n' -S -K -I abc.txt -O no/dir/x.out
 check "early ends with -K: the input stays" test "$(cat abc.txt)" = abc
 
-# Usage pages (no argument, standard input at its end): the block closes them.
+# Usage pages (no argument, standard input at its end): the block closes
+# them. They own the screen, so standard output is its transcript, which
+# leaves out the blank rows at the bottom.
 run usage
 expect_eq "usage pages: status" 0 "$status"
-expect_eq "usage pages: end with the empty line and the block" \
-    $'Press any key to continue:\n\n\n\n'"${block}X" "${actual: -$((${#block} + 31))}"
+tail_text=$'Press any key to continue:\n\n\n\n'"$block"
+tail_text=$(printf '%s' "$tail_text")  # without the trailing line feeds
+usage_text=$(cat usage.out)
+expect_eq "usage pages: end with the empty line and the block" "$tail_text" "${usage_text: -${#tail_text}}"
 expect_eq "usage pages: the block once" 1 "$(grep -c '^to the author$' usage.out)"
 
 finish
