@@ -1,0 +1,75 @@
+# -T: the exit routine's three tones, recorded through TARNOVAL_SPEAKER_WAV
+# and measured from the samples: 100 Hz for 100 ms, 50 Hz for 50 ms,
+# 100 Hz for 100 ms, one after the other.
+. "$(dirname "$0")/lib.sh"
+cd "$WORK"
+
+# tones WAV: one line "HZ MS" per tone, measured from the square wave.
+# Runs of one sign are half periods; a run is taken to belong to the
+# lower tone when it is longer than the mean of the two half periods.
+tones() {
+    local rate
+    rate=$(od -An -t u4 -j 24 -N 4 "$1" | tr -d ' ')
+    od -An -v -t d2 -j 44 -w2 "$1" | awk -v rate="$rate" '
+        function flush_run() {
+            if (run_length == 0) return
+            label = (run_length > rate / 150) ? 50 : 100   # half periods 441 and 220.5 samples at 44.1 kHz
+            if (label != tone) { close_tone(); tone = label }
+            tone_samples += run_length
+            runs[++nruns] = run_length
+            run_length = 0
+        }
+        function close_tone(   k, sum, n) {
+            if (tone == "") return
+            # The first and last half periods may be cut by a tone change.
+            sum = 0; n = 0
+            for (k = 2; k < nruns; k++) { sum += runs[k]; n++ }
+            printf "%.1f %.1f\n", (n > 0 ? rate / (2 * sum / n) : 0), tone_samples * 1000 / rate
+            tone_samples = 0; nruns = 0
+        }
+        {
+            sign = ($1 > 0) ? 1 : ($1 < 0 ? -1 : 0)
+            if (sign != run_sign) { flush_run(); run_sign = sign }
+            if (sign != 0) run_length++
+        }
+        END { flush_run(); close_tone() }'
+}
+
+# within VALUE LOW HIGH
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
+
+check_beep() {
+    local what=$1 wav=$2
+    if [ ! -s "$wav" ]; then
+        fail "$what: no recording"
+        return
+    fi
+    expect_eq "$what: mono 16-bit PCM" "1 1 16" "$(od -An -t u2 -j 20 -N 4 "$wav" | tr -s ' ' | sed 's/^ //') $(od -An -t u2 -j 34 -N 2 "$wav" | tr -d ' ')"
+    local measured
+    measured=$(tones "$wav")
+    expect_eq "$what: three tones" 3 "$(printf '%s\n' "$measured" | grep -c .)"
+    local expected=("100 100" "50 50" "100 100") i=0 hz ms want_hz want_ms
+    while read -r hz ms; do
+        read -r want_hz want_ms <<< "${expected[$i]}"
+        check "$what: tone $((i + 1)) at $want_hz Hz (measured $hz)" within "$hz" $((want_hz - 1)) $((want_hz + 1))
+        check "$what: tone $((i + 1)) for $want_ms ms (measured $ms)" within "$ms" $((want_ms - 3)) $((want_ms + 15))
+        i=$((i + 1))
+    done <<< "$measured"
+}
+
+printf 'abc' > in.txt
+TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null
+expect_eq "completed run with -T: status" 0 "$?"
+check_beep "completed run" complete.wav
+
+# An early end beeps as well (and -K deletes nothing there).
+TARNOVAL_SPEAKER_WAV="$WORK/early.wav" "$TARNOVAL" -S -T -K -O out.txt > early.out 2>&1 < /dev/null
+expect_eq "missing input name with -T: status" 2 "$?"
+check_beep "missing input name" early.wav
+check "missing input name: input kept" test -e in.txt
+
+# Without -T the speaker stays silent.
+TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
+expect_eq "run without -T: nothing recorded" "" "$(tones silent.wav 2>/dev/null)"
+
+finish
