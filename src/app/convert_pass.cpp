@@ -69,9 +69,14 @@ void convert_pass() {
         }
         // The screen can change only at the positions where the bar grows or
         // an estimate is due, and with the clock: refresh at each of them and
-        // at the end of the block.
+        // at the end of the block. Also after the first byte of the block:
+        // the read may have waited, and a refresh per byte would show the
+        // time at which the data came.
+        bool first_stretch = true;
         while (!rest.empty()) {
-            const std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
+            std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
+            if (first_stretch) next = std::min(next, run.input_stream.position + 1);
+            first_stretch = false;
             const std::int64_t span_length =
                 std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next - run.input_stream.position);
             if (!convert_stretch(run, rest.first(static_cast<std::size_t>(span_length)))) return;
