@@ -24,6 +24,21 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
     return colour ? attribute : static_cast<Attribute>(default_attribute | (attribute & 0x80));
 }
 
+// A short stretch of unchanged cells on the same row costs fewer bytes
+// written again than a cursor move.
+void bridge_gap(const ScreenModel& model, TerminalView& view, int row, int column, bool colour, std::string& frame) {
+    const int from = view.cursor_column;
+    if (view.cursor_row != row || from < 0 || column <= from || column - from > 4) return;
+    for (int c = from; c < column; ++c) {
+        if (visible_attribute(model.cells[row][c].attribute, colour) != view.attribute) return;
+    }
+    for (int c = from; c < column; ++c) {
+        const char32_t glyph = view.cells[row][c].glyph;
+        append_utf8(frame, glyph < 0x20 || glyph == 0x7F ? U' ' : glyph);
+    }
+    view.cursor_column = column;
+}
+
 }  // namespace
 
 void view_resize(TerminalView& view, int columns, int rows) {
@@ -77,6 +92,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
                 visible_attribute(want.attribute, colour) == visible_attribute(shown.attribute, colour)) {
                 continue;
             }
+            bridge_gap(model, view, r, c, colour, frame);
             move_to(view, r, c, frame);
             const Attribute attribute = visible_attribute(want.attribute, colour);
             if (attribute != view.attribute) {

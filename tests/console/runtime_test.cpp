@@ -1,0 +1,185 @@
+// The console's real operations in a process of their own (each test runs
+// in a fresh process): waits, the speaker recording, breaks, plain output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "wav_measure.h"
+
+namespace console {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+std::string temp_path(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/tarnoval-console-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void start_plain() {
+    unsetenv("TERM");  // never a terminal here, even when run by hand
+    start();
+}
+
+TEST(ConsoleRuntime, WaitSleepsAccuratelyWithoutSpinning) {
+    start_plain();
+    for (const unsigned ms : {5u, 50u, 100u}) {
+        const double cpu_before = cpu_ms();
+        const auto begin = Clock::now();
+        wait_ms(ms);
+        const double took = ms_since(begin);
+        EXPECT_GE(took, ms - 0.1);
+        EXPECT_LT(took, ms + 5.0);
+        EXPECT_LT(cpu_ms() - cpu_before, 2.0 + ms / 10.0);  // asleep, not busy
+    }
+}
+
+TEST(ConsoleRuntime, SpeakerRecordingOfTheExitBeep) {
+    const std::string path = temp_path("beep.wav");
+    setenv("TARNOVAL_SPEAKER_WAV", path.c_str(), 1);
+    start_plain();
+    tone_on(100);
+    wait_ms(100);
+    tone_off();
+    tone_on(50);
+    wait_ms(50);
+    tone_off();
+    tone_on(10);  // below the floor: silence goes on
+    wait_ms(20);
+    tone_on(100);
+    wait_ms(100);
+    tone_off();
+    leave();
+    const std::string file = read_file(path);
+    unlink(path.c_str());
+    ASSERT_GT(file.size(), 44u);
+    std::vector<std::int16_t> samples((file.size() - 44) / 2);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        samples[n] = static_cast<std::int16_t>(std::uint8_t(file[44 + 2 * n]) | std::uint8_t(file[45 + 2 * n]) << 8);
+    }
+    const std::vector<Tone> tones = measure(samples);
+    ASSERT_EQ(tones.size(), 3u);
+    const double expected_hz[] = {100, 50, 100};
+    const double expected_ms[] = {100, 50, 100};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(tones[k].hz, expected_hz[k], 0.5) << k;  // a cut last half period skews it a little
+        EXPECT_NEAR(tones[k].ms, expected_ms[k], 5.0) << k;
+    }
+    EXPECT_NEAR(samples.size() * 1000.0 / wav_sample_rate, 270, 10);  // with the 20 ms of silence
+}
+
+TEST(ConsoleRuntime, PendingBreakEndsEveryWaitAtOnce) {
+    start_plain();
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    dup2(pipe_fds[0], 0);  // a keyboard that never sends anything
+    raise(SIGINT);         // taken by our handler: the process goes on
+    EXPECT_TRUE(break_requested());
+    const auto begin = Clock::now();
+    wait_ms(5000);
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(wait_readable(pipe_fds[0]), WaitResult::interrupted);
+    EXPECT_LT(ms_since(begin), 100.0);
+}
+
+TEST(ConsoleRuntime, KeysFromAPipeAreBytesAndItsEndReturnsAtOnce) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], "\x1b[Aq", 4), 4);
+    close(pipe_fds[1]);
+    dup2(pipe_fds[0], 0);
+    start_plain();
+    EXPECT_EQ(read_key(), 0x1b);
+    EXPECT_EQ(read_key(), '[');
+    EXPECT_EQ(read_key(), 'A');
+    EXPECT_EQ(read_key(), 'q');
+    const auto begin = Clock::now();
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_LT(ms_since(begin), 100.0);
+}
+
+TEST(ConsoleRuntime, OffATerminalLineTextAsPrintedThenOneTranscript) {
+    const std::string out_path = temp_path("out.txt");
+    const std::string err_path = temp_path("err.txt");
+    const int saved_out = dup(1), saved_err = dup(2);
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    start_plain();
+    set_cursor_shape(CursorShape::hidden);
+    out("line mode\n");
+    const std::string before_clear = read_file(out_path);
+    clear_screen();
+    out("\nowned \xC9\xCD\xBB %s\n", "Gr\xC3\xBC\xC3\x9F" "e");
+    set_text_colour(14);
+    move_cursor(10, 5);
+    console_write("\xDB\xDB");
+    err_text("Abnormal program termination\r\n");
+    errno = ENOENT;
+    report_error("get command line option");
+    for (int line = 0; line < 40; ++line) out("line %d\n", line);
+    const std::string before_leave = read_file(out_path);
+    leave();
+    leave();  // idempotent
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    const std::string output = read_file(out_path);
+    const std::string errors = read_file(err_path);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+
+    EXPECT_EQ(before_clear, "line mode\n");
+    EXPECT_EQ(before_leave, "line mode\n");  // the owned screen waits for the end
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(output.rfind("line mode\n\nowned ╔═╗ Grüße\n", 0), 0u) << output;
+    EXPECT_NE(output.find("line 0\n"), std::string::npos);
+    EXPECT_TRUE(output.size() > 8 && output.substr(output.size() - 8) == "line 39\n") << output;
+    EXPECT_EQ(errors, "Abnormal program termination\r\nget command line option: No such file or directory\n");
+}
+
+TEST(ConsoleRuntime, ClosedStandardDescriptorsAreGuarded) {
+    const int saved_err = dup(2);
+    close(2);
+    start_plain();
+    EXPECT_EQ(fcntl(2, F_GETFL) & O_ACCMODE, O_RDONLY);  // open, but writes fail
+    EXPECT_EQ(write(2, "x", 1), -1);
+    const std::string path = temp_path("guard");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    EXPECT_GT(fd, 2);
+    close(fd);
+    unlink(path.c_str());
+    dup2(saved_err, 2);
+}
+
+}  // namespace
+}  // namespace console
