@@ -39,7 +39,7 @@ void next_argument(OptionScanState& state) {
 
 }  // namespace
 
-int scan_option(int argc, char* const argv[], const char* option_spec) {
+int scan_option(int argc, const char* const argv[], const char* option_spec) {
     OptionScanState& state = option_scan_state;
     if (state.switch_char == '\0') state.switch_char = system_switch_char();
     if (state.arg_index >= argc) return end_of_scan(state);
@@ -68,7 +68,7 @@ int scan_option(int argc, char* const argv[], const char* option_spec) {
 
     if (in_spec[1] == ':') {
         ++state.arg_index;
-        const char* option_arg;
+        const char* option_arg = nullptr;
         if (*state.arg_pos != '\0') {
             option_arg = state.arg_pos;
         } else if (state.arg_index >= argc || argv[state.arg_index] == nullptr) {

@@ -16,6 +16,6 @@ extern OptionScanState option_scan_state;
 
 // Next option letter (as an unsigned character code), '?' for a rejected
 // option, or -1 when the options have ended.
-int scan_option(int argc, char* const argv[], const char* option_spec);
+int scan_option(int argc, const char* const argv[], const char* option_spec);
 
 }  // namespace options

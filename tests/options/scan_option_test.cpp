@@ -185,7 +185,7 @@ struct RawCall {
 };
 
 int scan(RawCall& call, const char* spec = program_spec) {
-    return options::scan_option(call.argc, const_cast<char* const*>(call.argv.data()), spec);
+    return options::scan_option(call.argc, call.argv.data(), spec);
 }
 
 TEST(ScanOption, NullEntriesInTheVector) {
