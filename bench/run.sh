@@ -4,8 +4,9 @@
 #   bench/run.sh [path/to/tarnoval]
 #
 # Generates a text file and a file of random bytes (BENCH_MB MiB each,
-# default 300) in BENCH_DIR (default /dev/shm, so that the files stay in
-# memory), then times every tool on both files in one interleaved session:
+# default 300) in BENCH_DIR (default $TMPDIR or /tmp; the report names its
+# file system, since writing to tmpfs and to a disk file system cost very
+# differently), then times every tool on both files in one interleaved session:
 # BENCH_ROUNDS rounds (default 7), each running every tool once, the output
 # removed after each run. Prints the median of each tool, its ratio to
 # `cat in > out`, the program's peak memory and its start-up time.
@@ -17,8 +18,7 @@ program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ -x "$program" ] || { echo "no program at $program (build it: cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 megabytes=${BENCH_MB:-300}
 rounds=${BENCH_ROUNDS:-7}
-base=${BENCH_DIR:-/dev/shm}
-[ -d "$base" ] || base=${TMPDIR:-/tmp}
+base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 
 if ! command -v pv >/dev/null; then
     echo "installing pv ..." >&2
@@ -64,7 +64,8 @@ with open("text.txt", "wb") as out:
 EOF
 head -c "$((megabytes * 1024 * 1024))" /dev/urandom > random.bin
 : > empty.txt
-cat text.txt random.bin > /dev/null  # into the page cache
+sync  # no writeback of the inputs during the timings
+cat text.txt random.bin > /dev/null  # in the page cache
 
 # --- the tools ---
 
