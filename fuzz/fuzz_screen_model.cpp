@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,7 +74,9 @@ void check_cells(const ScreenModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto model = std::make_unique<ScreenModel>();
+    // One model for all inputs (it is large); the reset makes each input start
+    // from the same screen, and only reset-cleared parts are ever read.
+    static auto* const model = new ScreenModel();
     console::model_reset(*model);
     Reader in{data, size};
     while (in.more()) {
