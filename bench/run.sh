@@ -7,7 +7,7 @@
 # default 300) in BENCH_DIR (default $TMPDIR or /tmp; the report names its
 # file system, since writing to tmpfs and to a disk file system cost very
 # differently), then times every tool on both files in one interleaved session:
-# BENCH_ROUNDS rounds (default 7), each running every tool once, the output
+# BENCH_ROUNDS rounds (default 11), each running every tool once, the output
 # removed after each run. Prints the median of each tool, its ratio to
 # `cat in > out`, the program's peak memory and its start-up time.
 set -euo pipefail
@@ -17,7 +17,7 @@ program=${1:-$here/../build/release/tarnoval}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ -x "$program" ] || { echo "no program at $program (build it: cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 megabytes=${BENCH_MB:-300}
-rounds=${BENCH_ROUNDS:-7}
+rounds=${BENCH_ROUNDS:-11}
 base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 
 if ! command -v pv >/dev/null; then
