@@ -12,6 +12,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || (( seconds < 1 || seconds > 60 )); then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 build=${BUILD_DIR:-$root/build/fuzz}
 
 # A target is fuzzed when it has a seed corpus.
