@@ -77,3 +77,7 @@ term_wait_for() {
 
 # term_row N: row N of the screen, counted from 1.
 term_row() { term_screen | sed -n "${1}p"; }
+
+# term_record FILE: from now on, the bytes the pane's program writes go to
+# FILE as well (start the command with a short sleep so nothing is missed).
+term_record() { tmux -L "$TMUX_SOCKET" pipe-pane -t e2e -o "cat > '$1'"; }

@@ -1,0 +1,74 @@
+# Off a terminal only plain text arrives, of a size that does not grow
+# with the input; on a terminal, TERM=dumb and NO_COLOR are honoured and
+# the user's cursor style is never touched.
+. "$(dirname "$0")/lib.sh"
+cd "$WORK"
+esc=$'\033'
+
+# --- usage pages through a pipe: the transcript, rows as on the screen ---
+timeout 20 "$TARNOVAL" < /dev/null > usage.out 2> usage.err
+expect_eq "pipe: status" 0 "$?"
+expect_eq "pipe: no escape byte" "" "$(od -An -c usage.out | grep -F '033')"
+expect_eq "pipe: no standard error" "" "$(cat usage.err)"
+expect_eq "pipe: row 6" "Example usage: Tarnoval [options ]." "$(sed -n 6p usage.out)"
+expect_eq "pipe: row 12" "Press any key to continue:" "$(sed -n 12p usage.out)"
+expect_eq "pipe: row 15" "Introduction" "$(sed -n 15p usage.out)"
+expect_eq "pipe: row 22" "Press any key to continue:" "$(sed -n 22p usage.out)"
+expect_eq "pipe: rows 13 and 14 empty" $'\n' "$(sed -n 13,14p usage.out)"$'\n'
+expect_eq "pipe: no trailing blanks" "" "$(grep -c ' $' usage.out | grep -v '^0$')"
+check "pipe: no trailing blank rows" test "$(tail -c 2 usage.out | od -An -c | tr -d ' ')" != '\n\n'
+check "pipe: contact block present" grep -qF "to the author" usage.out
+
+# Standard input closed: the key waits end at once, the same text.
+timeout 20 "$TARNOVAL" <&- > closed.out 2> closed.err
+expect_eq "stdin closed: status" 0 "$?"
+check "stdin closed: same transcript" cmp -s usage.out closed.out
+expect_eq "stdin closed: no standard error" "" "$(cat closed.err)"
+
+# Keys from a pipe are bytes: one byte per wait.
+printf 'ab' | timeout 20 "$TARNOVAL" > keys.out
+expect_eq "keys from a pipe: status" 0 "$?"
+check "keys from a pipe: same transcript" cmp -s usage.out keys.out
+
+# --- a run with the progress screen: plain, bounded output ---
+head -c 20000 /dev/zero | tr '\0' 'a' > small.txt
+head -c 3000000 /dev/zero | tr '\0' 'b' > large.txt
+timeout 60 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
+timeout 60 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
+expect_eq "progress through a pipe: no escape byte" "" "$(cat small.out large.out | od -An -c | grep -F '033')"
+check "progress through a pipe: frame as UTF-8 box drawing" grep -qF "╔═════╤" large.out
+small_size=$(wc -c < small.out)
+large_size=$(wc -c < large.out)
+check "progress through a pipe: output size independent of input size ($small_size, $large_size)" \
+    test $((large_size - small_size)) -le 4 -a $((small_size - large_size)) -le 4
+
+# --- in a terminal ---
+head -c 200000 /dev/zero | tr '\0' 'c' > term.txt
+
+term_start 80 25 "sleep 0.3; '$TARNOVAL' -I term.txt -O term.up"
+term_record "$WORK/colour.raw"
+term_wait_for "[exit 0]" 20
+term_stop
+check "terminal: the bar in yellow" grep -qF "${esc}[0;93m" colour.raw
+check "terminal: cursor hidden and shown" grep -qF "${esc}[?25h" colour.raw
+expect_eq "terminal: cursor style never changed" "" "$(grep -aoE "${esc}\[[0-9]* q" colour.raw | head -1)"
+
+term_start 80 25 "sleep 0.3; NO_COLOR=1 '$TARNOVAL' -I term.txt -O term.up"
+term_record "$WORK/nocolour.raw"
+term_wait_for "[exit 0]" 20
+term_stop
+check "NO_COLOR: the screen still owned" grep -qF "${esc}[?1049h" nocolour.raw
+expect_eq "NO_COLOR: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" nocolour.raw | grep -vxF "${esc}[0m" | head -1)"
+
+term_start 80 25 "sleep 0.3; TERM=dumb '$TARNOVAL'"
+term_record "$WORK/dumb.raw"
+sleep 1
+expect_eq "TERM=dumb: no alternate screen" 0 "$(term_flag alternate_on)"
+term_keys x y
+if term_wait_for "[exit 0]" 5; then
+    check "TERM=dumb: transcript shown" term_wait_for "Introduction" 1
+    expect_eq "TERM=dumb: no escape byte" "" "$(od -An -c dumb.raw | grep -F '033')"
+fi
+term_stop
+
+finish
