@@ -105,7 +105,10 @@ declare -A times
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds ..." >&2
     for in in text.txt random.bin; do
-        for index in "${!names[@]}"; do
+        # Each round starts with another tool, so that none always follows
+        # the same one.
+        for step in "${!names[@]}"; do
+            index=$(((step + round) % ${#names[@]}))
             times[$in,$index]+="$(seconds "$(command_for "$index" "$in")") "
         done
     done
