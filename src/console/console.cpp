@@ -232,11 +232,31 @@ void report_error(const char* prefix) {
     errno = error;
 }
 
+// A trickling input must not drive frames past the frame rate: a change
+// waits until its frame is due, the wait for input goes on meanwhile.
 WaitResult wait_readable(int fd) {
-    present_now();
-    if (wait_for(fd, nullptr) != Wake::signal) return WaitResult::ready;
-    if (!signal_flags.break_pending) present_now();
-    return WaitResult::interrupted;
+    for (;;) {
+        timespec until_due{};
+        const timespec* limit = nullptr;
+        if (presenting() && console_state.model.changed) {
+            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
+            if (due_in <= 0) {
+                present_now();
+            } else {
+                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
+                limit = &until_due;
+            }
+        }
+        switch (wait_for(fd, limit)) {
+            case Wake::ready:
+                return WaitResult::ready;
+            case Wake::timeout:
+                continue;  // the frame is due now
+            case Wake::signal:
+                if (!signal_flags.break_pending) present_now();
+                return WaitResult::interrupted;
+        }
+    }
 }
 
 bool break_requested() { return signal_flags.break_pending != 0; }

@@ -1,6 +1,20 @@
 // The PC text console, keyboard and speaker, stood in for on a Linux
 // terminal. The program writes to an 80x25 screen model; a presenter shows
 // it on the terminal (or, off a terminal, as plain text).
+//
+// Until the first clear_screen, text goes straight to the descriptors as
+// printed (line mode). From then on the screen is owned: on a terminal
+// (stdout a tty, TERM set and not "dumb") the alternate screen shows the
+// model, at most about 25 frames a second and always before a wait; at the
+// end the terminal is given back and the owned screen is written as plain
+// lines (the transcript). Off a terminal only the transcript is written,
+// once, at the end, and never an escape byte.
+//
+// Text: a run of bytes 0x80-0xFF that is valid UTF-8 as a whole shows as
+// UTF-8 (names as typed); any other run shows byte by byte in code page
+// 437 (the program's frame and bar). NO_COLOR turns colours off.
+// TARNOVAL_SPEAKER_WAV names a file that receives a WAV recording of the
+// speaker at the end.
 #pragma once
 
 #include <cstdarg>
@@ -34,7 +48,8 @@ void report_error(const char* prefix);
 
 // --- Keyboard ---
 // One key, no echo; an extended key gives 0, then its scan code at the next
-// call. Returns early (with 0) when a break is pending.
+// call. Returns early (with 0) when a break is pending. Standard input that
+// is not a terminal gives one byte per call, and 0 at once at its end.
 int read_key();
 
 // --- Speaker ---

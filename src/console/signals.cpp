@@ -85,7 +85,7 @@ void install_signal_handlers() {
 void set_restore_bytes(std::string_view bytes) {
     if (bytes.size() > sizeof restore_bytes) bytes = bytes.substr(0, sizeof restore_bytes);
     restore_length = 0;
-    std::memcpy(restore_bytes, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(restore_bytes, bytes.data(), bytes.size());
     restore_length = static_cast<std::sig_atomic_t>(bytes.size());
 }
 
