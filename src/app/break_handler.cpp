@@ -11,7 +11,8 @@ namespace app {
 void check_break() {
     if (!console::break_requested()) return;
     // One break ends the run; more of them must not cut the ending short.
-    std::signal(SIGINT, SIG_IGN);
+    static_cast<void>(std::signal(SIGINT, SIG_IGN));  // cannot fail for SIGINT
+    console::take_break();
     console::out("Control-Break pressed.  Program aborting ...\n");
     console::set_cursor_shape(console::CursorShape::normal);
     std::exit(status_failure);

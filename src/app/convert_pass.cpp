@@ -16,7 +16,7 @@ namespace {
 
 // Large enough to run at the speed of a plain copy, small enough that a
 // block is converted well within the 10 ms that the elapsed line may lag.
-constexpr std::int64_t block_size = 256 * 1024;
+constexpr std::int64_t block_size = std::int64_t{256} * 1024;
 alignas(64) unsigned char block[block_size];
 
 // A slow input (pipe, terminal) may keep us waiting: show the screen first
@@ -31,18 +31,32 @@ bool wait_for_input(const FileStream& input) {
     return true;
 }
 
-// Converts and writes one stretch of the block, then refreshes the screen
-// as the byte loop would after its last byte.
-bool convert_stretch(RunState& run, std::span<unsigned char> stretch) {
+// Converts one stretch of the block and leaves the run record as the byte
+// loop would after the stretch's last byte.
+void convert_stretch(RunState& run, std::span<unsigned char> stretch) {
     run.changed_count += upcase_block(stretch);
     run.current_byte = stretch.back();
-    if (!write_all(run.output_stream, stretch.data(), static_cast<std::int64_t>(stretch.size()))) {
-        check_break();  // the write may have stopped for a break
-        run.io_failed = true;
-        return false;
-    }
     run.input_stream.position += static_cast<std::int64_t>(stretch.size());
-    return true;
+}
+
+// The screen can change only at the positions where the bar grows or an
+// estimate is due, and with the clock: refresh at each of them and at the
+// end of the block. Also after the first byte of the block: the read may
+// have waited, and a refresh per byte would show the time at which the
+// data came. The refreshes do not look at the output, so the block is
+// still written in one piece afterwards.
+void convert_with_display(RunState& run, std::span<unsigned char> rest) {
+    bool first_stretch = true;
+    while (!rest.empty()) {
+        std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
+        if (first_stretch) next = std::min(next, run.input_stream.position + 1);
+        first_stretch = false;
+        const auto length = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next - run.input_stream.position));
+        convert_stretch(run, rest.first(length));
+        rest = rest.subspan(length);
+        progress::refresh_progress();
+    }
 }
 
 }  // namespace
@@ -62,26 +76,16 @@ void convert_pass() {
             run.current_byte = -1;
             return;
         }
-        std::span<unsigned char> rest(block, static_cast<std::size_t>(got));
-        if (run.display_on != 1) {
-            if (!convert_stretch(run, rest)) return;
-            continue;
+        const std::span<unsigned char> data(block, static_cast<std::size_t>(got));
+        if (run.display_on == 1) {
+            convert_with_display(run, data);
+        } else {
+            convert_stretch(run, data);
         }
-        // The screen can change only at the positions where the bar grows or
-        // an estimate is due, and with the clock: refresh at each of them and
-        // at the end of the block. Also after the first byte of the block:
-        // the read may have waited, and a refresh per byte would show the
-        // time at which the data came.
-        bool first_stretch = true;
-        while (!rest.empty()) {
-            std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
-            if (first_stretch) next = std::min(next, run.input_stream.position + 1);
-            first_stretch = false;
-            const std::int64_t span_length =
-                std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next - run.input_stream.position);
-            if (!convert_stretch(run, rest.first(static_cast<std::size_t>(span_length)))) return;
-            rest = rest.subspan(static_cast<std::size_t>(span_length));
-            progress::refresh_progress();
+        if (!write_all(run.output_stream, data.data(), got)) {
+            check_break();  // the write may have stopped for a break
+            run.io_failed = true;
+            return;
         }
     }
 }

@@ -118,7 +118,7 @@ int process_entry(int argc, char* argv[]) {
     run.display_on = 1;
     run.changed_count = 0;
     console::set_cursor_shape(console::CursorShape::hidden);
-    std::atexit(exit_routine);
+    static_cast<void>(std::atexit(exit_routine));  // 32 registrations are guaranteed
     run_integrity_check();
     if (argc < 2) {
         show_usage_screens();

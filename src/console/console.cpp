@@ -104,7 +104,7 @@ std::string vformat(const char* format, va_list args) {
     if (size < 0) return {};
     if (static_cast<std::size_t>(size) < sizeof small) return std::string(small, static_cast<std::size_t>(size));
     std::string text(static_cast<std::size_t>(size), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    static_cast<void>(std::vsnprintf(text.data(), text.size() + 1, format, args));  // sized above
     return text;
 }
 
@@ -163,7 +163,7 @@ void start() {
     if (state.terminal) set_restore_bytes(restore_line);
     set_fatal_hook(leave_on_fatal_signal);
     install_signal_handlers();
-    std::atexit(leave_at_exit);
+    static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
 
 void clear_screen() {
@@ -209,6 +209,7 @@ void out(const char* format, ...) {
 
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
+    // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
     if (!state.owned || state.left) write_all(1, text.data(), text.size());
     if (!state.left) model_print(state.model, text);
     present_if_due();
@@ -260,6 +261,12 @@ WaitResult wait_readable(int fd) {
 }
 
 bool break_requested() { return signal_flags.break_pending != 0; }
+
+bool take_break() {
+    const bool pending = signal_flags.break_pending != 0;
+    signal_flags.break_pending = 0;
+    return pending;
+}
 
 void leave() {
     ConsoleState& state = console_state;

@@ -64,6 +64,9 @@ enum class WaitResult { ready, interrupted };
 WaitResult wait_readable(int fd);
 // True once SIGINT has arrived and not been taken.
 bool break_requested();
+// Takes a pending break: true if there was one. After it the waits no
+// longer end early for that break (the ending it starts must still beep).
+bool take_break();
 // Shows the latest frame when the frame interval has passed.
 void present_if_due();
 // Gives the terminal back and writes the transcript; idempotent. Runs at

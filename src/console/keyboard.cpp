@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 KeyboardState keyboard;
-constexpr timespec escape_wait{0, 50 * 1000 * 1000};  // the rest of a sequence
+constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
 // One byte from a pipe or file; 0 at its end or on an error, at once.
 int read_plain_byte() {

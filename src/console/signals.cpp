@@ -33,12 +33,12 @@ void install(int signal_number, void (*handler)(int), int flags) {
 }
 
 void raise_default(int signal_number) {
-    signal(signal_number, SIG_DFL);
+    static_cast<void>(signal(signal_number, SIG_DFL));
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal_number);
+    static_cast<void>(raise(signal_number));
 }
 
 void on_fatal(int signal_number) {

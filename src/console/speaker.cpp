@@ -20,7 +20,7 @@ namespace console {
 namespace {
 
 // Tones closer together than this make one beep, and one bell.
-constexpr std::uint64_t beep_gap_us = 30 * 1000;
+constexpr std::uint64_t beep_gap_us = std::uint64_t{30} * 1000;
 
 struct Speaker {
     SpeakerPorts ports;
@@ -119,9 +119,10 @@ void finish_speaker() {
         speaker_tone_off(speaker.ports);
         sound_changed();
     }
-    if (!recording_wanted()) return;
+    const char* path = std::getenv("TARNOVAL_SPEAKER_WAV");
+    if (path == nullptr || *path == '\0') return;
     const std::string file = wav_file(speaker.recording);
-    const int fd = ::open(std::getenv("TARNOVAL_SPEAKER_WAV"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return;
     write_all(fd, file.data(), file.size());
     ::close(fd);

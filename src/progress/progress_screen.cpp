@@ -33,9 +33,12 @@ constexpr FrameLine frame_line(char left, char fill, char tick, char right) {
         if (column == frame_left) c = left;
         else if (column == frame_left + frame_width - 1) c = right;
         else if (tick != 0 && column >= 20 && column <= 60 && column % 5 == 0) c = tick;
+        // cppcheck-suppress containerOutOfBounds ; FrameLine holds 67 characters (false positive)
         line[static_cast<std::size_t>(column - 1)] = c;
     }
+    // cppcheck-suppress containerOutOfBounds
     line[13 + frame_width] = '\n';
+    // cppcheck-suppress containerOutOfBounds
     line[13 + frame_width + 1] = '\0';
     return line;
 }

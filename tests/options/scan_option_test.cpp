@@ -68,6 +68,9 @@ struct Row {
     int final_index;
 };
 
+// Keeps the test names short and the same from run to run.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 constexpr int end = -1;
 Step ok(int letter) { return {letter, std::nullopt, 0}; }
 Step with_arg(int letter, std::string arg) { return {letter, std::move(arg), 0}; }
