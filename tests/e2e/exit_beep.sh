@@ -68,6 +68,19 @@ expect_eq "missing input name with -T: status" 2 "$?"
 check_beep "missing input name" early.wav
 check "missing input name: input kept" test -e in.txt
 
+# A break ends the run, but the ending it starts still beeps in full.
+mkfifo stall.fifo
+TARNOVAL_SPEAKER_WAV="$WORK/break.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
+runner=$!
+exec 7> stall.fifo  # a writer that never writes: the pass waits
+sleep 0.3
+kill -INT "$runner"
+wait "$runner"
+expect_eq "break with -T: status" 1 "$?"
+exec 7>&-
+check "break with -T: message" grep -qF "Control-Break pressed.  Program aborting ..." break.out
+check_beep "break during the pass" break.wav
+
 # Without -T the speaker stays silent.
 TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
 expect_eq "run without -T: nothing recorded" "" "$(tones silent.wav 2>/dev/null)"
