@@ -11,16 +11,6 @@ namespace {
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
 constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
 
-std::uint64_t upcase_bytes(unsigned char* bytes, std::size_t size) {
-    std::uint64_t changed = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const bool lower = bytes[i] >= 'a' && bytes[i] <= 'z';
-        bytes[i] = static_cast<unsigned char>(bytes[i] - (lower ? 0x20 : 0));
-        changed += lower;
-    }
-    return changed;
-}
-
 // Sum of the eight byte lanes of `lanes`.
 std::uint64_t sum_lanes(std::uint64_t lanes) {
     const std::uint64_t pairs = (lanes & 0x00FF00FF00FF00FFULL) + ((lanes >> 8) & 0x00FF00FF00FF00FFULL);
@@ -35,6 +25,16 @@ UpcaseFunction choose_kernel() {
 }
 
 }  // namespace
+
+std::uint64_t upcase_scalar(std::span<unsigned char> bytes) {
+    std::uint64_t changed = 0;
+    for (unsigned char& byte : bytes) {
+        const bool lower = byte >= 'a' && byte <= 'z';
+        byte = static_cast<unsigned char>(byte - (lower ? 0x20 : 0));
+        changed += lower;
+    }
+    return changed;
+}
 
 std::uint64_t upcase_words(std::span<unsigned char> bytes) {
     unsigned char* data = bytes.data();
@@ -61,7 +61,7 @@ std::uint64_t upcase_words(std::span<unsigned char> bytes) {
         changed += sum_lanes(counts);
         size -= words * 8;
     }
-    return changed + upcase_bytes(data, size);
+    return changed + upcase_scalar({data, size});
 }
 
 std::span<const UpcaseKernel> upcase_kernels() {

@@ -18,6 +18,9 @@ struct UpcaseKernel {
 // Fastest first; the last one is portable and always supported.
 std::span<const UpcaseKernel> upcase_kernels();
 
+// One byte at a time: for the tails that the wider kernels leave.
+std::uint64_t upcase_scalar(std::span<unsigned char> bytes);
+
 // Portable kernel: eight bytes at a time in a 64-bit word.
 std::uint64_t upcase_words(std::span<unsigned char> bytes);
 

@@ -9,19 +9,6 @@
 #include "app/upcase_kernels.h"
 
 namespace app {
-namespace {
-
-std::uint64_t upcase_tail(unsigned char* bytes, std::size_t size) {
-    std::uint64_t changed = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const bool lower = bytes[i] >= 'a' && bytes[i] <= 'z';
-        bytes[i] = static_cast<unsigned char>(bytes[i] - (lower ? 0x20 : 0));
-        changed += lower;
-    }
-    return changed;
-}
-
-}  // namespace
 
 // Per vector: shift so that 'a' lands on 0, the letters are then the lanes
 // equal to their minimum with 25. The mask (-1 per letter) both flips the
@@ -48,7 +35,7 @@ std::uint64_t upcase_tail(unsigned char* bytes, std::size_t size) {
     }
     const std::uint64_t changed = static_cast<std::uint64_t>(_mm_cvtsi128_si64(totals)) +
                                   static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(totals, totals)));
-    return changed + upcase_tail(data, size);
+    return changed + upcase_scalar({data, size});
 }
 
 // As the SSE2 kernel, 64 bytes per step in two 32-byte vectors.
@@ -92,7 +79,7 @@ std::uint64_t upcase_tail(unsigned char* bytes, std::size_t size) {
         data += whole;
         size -= whole;
     }
-    return changed + upcase_tail(data, size);
+    return changed + upcase_scalar({data, size});
 }
 
 }  // namespace app

@@ -1,9 +1,8 @@
 #include "progress/run_timing.h"
 
-#include <cerrno>
 #include <cstdlib>
 
-#include <unistd.h>
+#include <time.h>
 
 #include "console/console.h"
 
@@ -56,21 +55,10 @@ void elapsed_min_sec(std::uint64_t* minutes_out, std::uint32_t* seconds_out) {
 }
 
 void abnormal_end() {
+    // Once the console has left, standard error text goes straight to the
+    // descriptor, byte for byte.
     console::leave();
-    static constexpr char message[] = "Abnormal program termination\r\n";
-    const char* rest = message;
-    std::size_t left = sizeof message - 1;
-    while (left > 0) {
-        const ssize_t put = ::write(STDERR_FILENO, rest, left);
-        if (put > 0) {
-            rest += put;
-            left -= static_cast<std::size_t>(put);
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
+    console::err_text("Abnormal program termination\r\n");
     std::_Exit(abnormal_status);
 }
 
