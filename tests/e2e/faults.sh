@@ -93,6 +93,9 @@ check "closed stderr: closing block still on standard output" grep -qF 'to the a
 # closed nothing is drawn and the copy is still made.
 for redirections in "2>&-" ">&-"; do
     rm -f out.bin
+    # A fresh server each time: a new one on the socket of a server that is
+    # still going down can die with it.
+    TMUX_SOCKET="tarnoval-e2e-$$-${#redirections}"
     term_start 80 25 "'$TARNOVAL' -I master.bin -O out.bin $redirections"
     if term_wait_for "[exit 0]" 30; then
         expect_eq "terminal, $redirections: cursor visible" 1 "$(term_flag cursor_flag)"
@@ -171,6 +174,7 @@ done
 # screen, the cursor is visible and the main screen is back.
 cp master.bin in.bin
 rm -f out.bin
+TMUX_SOCKET="tarnoval-e2e-$$-enospc"
 term_start 80 25 "TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=28 \
 LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
