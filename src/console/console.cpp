@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/signals.h"
+#include "console/text_decoding.h"
 
 namespace console {
 
@@ -109,6 +110,25 @@ std::string vformat(const char* format, va_list args) {
 }
 
 void leave_at_exit() { leave(); }
+
+// Text for a terminal outside the owned screen: the control bytes of a
+// name must not act on the terminal, so they show as the glyphs the owned
+// screen gives them; line feed, carriage return, tab and backspace keep
+// their meaning. Pipes and files get the bytes as printed.
+void write_text(int fd, bool to_terminal, std::string_view text) {
+    if (!to_terminal) {
+        write_all(fd, text.data(), text.size());
+        return;
+    }
+    std::string shown;
+    shown.reserve(text.size());
+    for_each_character(text, [&](char32_t glyph) {
+        const bool control = glyph < 0x20 || glyph == 0x7F;
+        const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
+        append_utf8(shown, control && !kept ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph);
+    });
+    write_all(fd, shown.data(), shown.size());
+}
 
 void take_screen() {
     ConsoleState& state = console_state;
@@ -210,7 +230,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_all(1, text.data(), text.size());
+    if (!state.owned || state.left) write_text(1, state.terminal, text);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -218,7 +238,7 @@ void out_text(std::string_view text) {
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_all(2, text.data(), text.size());
+    if (!(on_screen && state.owned)) write_text(2, state.stderr_on_screen, text);
     if (on_screen) model_print(state.model, text);
     present_if_due();
 }

@@ -5,12 +5,16 @@ set -u
 
 : "${TARNOVAL:?TARNOVAL must name the binary under test}"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-e2e.XXXXXX")
+# Every terminal gets a server of its own: a new server on a socket whose
+# old server is still shutting down may fail to start.
 TMUX_SOCKET="tarnoval-e2e-$$"
+terminal_sockets=()
 failures=0
 checks=0
 
 cleanup() {
-    tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+    local socket
+    for socket in "${terminal_sockets[@]}" "$TMUX_SOCKET"; do tmux -L "$socket" kill-server 2>/dev/null; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -51,6 +55,8 @@ finish() {
 term_start() {
     local columns=$1 rows=$2
     shift 2
+    TMUX_SOCKET="tarnoval-e2e-$$-${#terminal_sockets[@]}"
+    terminal_sockets+=("$TMUX_SOCKET")
     tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -x "$columns" -y "$rows" -s e2e \
         "cd '$WORK' && $*; echo \"[exit \$?]\"; sleep 3600"
     tmux -L "$TMUX_SOCKET" set-option -t e2e remain-on-exit on >/dev/null
