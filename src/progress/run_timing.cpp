@@ -1,8 +1,7 @@
 #include "progress/run_timing.h"
 
 #include <cstdlib>
-
-#include <time.h>
+#include <ctime>
 
 #include "console/console.h"
 
