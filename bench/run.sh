@@ -69,7 +69,8 @@ cat text.txt random.bin > /dev/null  # in the page cache
 
 # --- the tools ---
 
-names=("tarnoval -S" "tarnoval, display in a pty" "cat" "LC_ALL=C tr a-z A-Z" "dd conv=ucase bs=1M" "pv | tr a-z A-Z, in a pty")
+names=("tarnoval -S" "tarnoval, display in a pty" "cat" "LC_ALL=C tr a-z A-Z" "dd conv=ucase bs=1M" "pv | tr a-z A-Z, in a pty"
+       "tarnoval -S, in a pty")
 command_for() {  # command_for INDEX INPUT
     local in=$2
     case $1 in
@@ -79,6 +80,8 @@ command_for() {  # command_for INDEX INPUT
         3) echo "LC_ALL=C tr a-z A-Z < $in > out" ;;
         4) echo "dd if=$in of=out conv=ucase bs=1M status=none" ;;
         5) echo "script -qfc \"pv $in | LC_ALL=C tr a-z A-Z > out\" /dev/null < /dev/null > /dev/null" ;;
+        # What the pseudo-terminal itself costs the display run.
+        6) echo "script -qfc \"'$program' -S -I $in -O out\" /dev/null < /dev/null > /dev/null" ;;
     esac
 }
 
