@@ -7,7 +7,7 @@ level=${1:-test}
 packages=(cmake g++ make)
 case "$level" in
     build) ;;
-    test) packages+=(libgtest-dev tmux bsdutils binutils) ;;
+    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base) ;;
     ci) packages+=(libgtest-dev tmux bsdutils binutils clang libclang-rt-14-dev clang-tidy cppcheck groff-base dpkg-dev) ;;
     *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
 esac
