@@ -2,8 +2,6 @@
 #include <cstdint>
 #include <span>
 
-#include <poll.h>
-
 #include "app/break_handler.h"
 #include "app/run_sequence.h"
 #include "app/run_state.h"
@@ -23,8 +21,6 @@ alignas(64) unsigned char block[block_size];
 // and let a break end the wait.
 bool wait_for_input(const FileStream& input) {
     if (input.regular) return true;
-    pollfd ready{input.fd, POLLIN, 0};
-    if (::poll(&ready, 1, 0) > 0) return true;
     while (console::wait_readable(input.fd) == console::WaitResult::interrupted) {
         if (console::break_requested()) return false;
     }

@@ -21,6 +21,7 @@ bool input_may_be_deleted() {
     if (!run.input_stream.regular) return false;
     // The name may have been pointed at another file since it was opened.
     struct stat now {};
+    // Not a regular file now: the name was reused, perhaps with the old inode number.
     if (::stat(run.input_name.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
     if (now.st_dev != run.input_stream.device || now.st_ino != run.input_stream.inode) return false;
     // A write-protected file is kept, as a read-only file would be; the mode

@@ -58,8 +58,7 @@ bool truncate_output(FileStream& stream) {
     if (!stream.regular) return true;
     // A file that is empty already is left alone: on ext4 a truncation to
     // zero makes the close wait for the new data to be allocated on disk.
-    struct stat info {};
-    if (::fstat(stream.fd, &info) == 0 && info.st_size == 0) return true;
+    if (stream_length(stream) == 0) return true;
     if (::ftruncate(stream.fd, 0) == 0) return true;
     stream.error = errno;
     return false;

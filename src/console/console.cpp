@@ -123,9 +123,8 @@ void write_text(int fd, bool to_terminal, std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     for_each_character(text, [&](char32_t glyph) {
-        const bool control = glyph < 0x20 || glyph == 0x7F;
         const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
-        append_utf8(shown, control && !kept ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph);
+        append_utf8(shown, kept ? glyph : screen_glyph(glyph));
     });
     write_all(fd, shown.data(), shown.size());
 }

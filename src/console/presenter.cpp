@@ -20,6 +20,10 @@ void move_to(TerminalView& view, int row, int column, std::string& frame) {
     view.cursor_column = column;
 }
 
+// The model holds no control characters; should one slip in, the terminal
+// gets a blank rather than a byte that acts on it.
+char32_t terminal_glyph(char32_t glyph) { return glyph < 0x20 || glyph == 0x7F ? U' ' : glyph; }
+
 Attribute visible_attribute(Attribute attribute, bool colour) {
     return colour ? attribute : static_cast<Attribute>(default_attribute | (attribute & 0x80));
 }
@@ -33,8 +37,7 @@ void bridge_gap(const ScreenModel& model, TerminalView& view, int row, int colum
         if (visible_attribute(model.cells[row][c].attribute, colour) != view.attribute) return;
     }
     for (int c = from; c < column; ++c) {
-        const char32_t glyph = view.cells[row][c].glyph;
-        append_utf8(frame, glyph < 0x20 || glyph == 0x7F ? U' ' : glyph);
+        append_utf8(frame, terminal_glyph(view.cells[row][c].glyph));
     }
     view.cursor_column = column;
 }
@@ -99,7 +102,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
                 frame += sgr_sequence(attribute, colour);
                 view.attribute = attribute;
             }
-            append_utf8(frame, want.glyph < 0x20 || want.glyph == 0x7F ? U' ' : want.glyph);
+            append_utf8(frame, terminal_glyph(want.glyph));
             shown = want;
             // At the terminal's last column the cursor waits to wrap: its
             // place is no longer sure.

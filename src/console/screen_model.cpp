@@ -94,8 +94,7 @@ void model_print(ScreenModel& model, std::string_view text) {
                 while (model.column % 8 != 1);
                 break;
             default:
-                put_glyph(model, glyph < 0x20 || glyph == 0x7F ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph,
-                          nullptr);
+                put_glyph(model, screen_glyph(glyph), nullptr);
                 break;
         }
     });
@@ -106,8 +105,7 @@ void model_write(ScreenModel& model, std::string_view text) {
     model.changed = true;
     const Attribute attribute = model.text_attribute;
     for_each_character(text, [&](char32_t glyph) {
-        put_glyph(model, glyph < 0x20 || glyph == 0x7F ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph,
-                  &attribute);
+        put_glyph(model, screen_glyph(glyph), &attribute);
     });
 }
 
@@ -119,27 +117,32 @@ void model_set_shape(ScreenModel& model, CursorShape shape) {
 
 namespace {
 
+// The transcript goes out in pieces of a fixed buffer: no allocation, so
+// that a fatal signal's handler can write it.
 struct LineWriter {
     TranscriptSink sink;
     void* context;
     char buffer[512];
-    std::size_t used = 0;
-    void flush() {
-        if (used > 0) sink(context, buffer, used);
-        used = 0;
-    }
-    template <typename GlyphAt>
-    void line(GlyphAt glyph_at) {
-        int end = screen_columns;
-        while (end > 0 && glyph_at(end - 1) == U' ') --end;
-        for (int c = 0; c < end; ++c) {
-            if (used + 4 > sizeof buffer) flush();
-            used += encode_utf8(glyph_at(c), buffer + used);
-        }
-        if (used + 1 > sizeof buffer) flush();
-        buffer[used++] = '\n';
-    }
+    std::size_t used;
 };
+
+void writer_flush(LineWriter& writer) {
+    if (writer.used > 0) writer.sink(writer.context, writer.buffer, writer.used);
+    writer.used = 0;
+}
+
+// One line without its trailing blanks.
+template <typename GlyphAt>
+void writer_line(LineWriter& writer, GlyphAt glyph_at) {
+    int end = screen_columns;
+    while (end > 0 && glyph_at(end - 1) == U' ') --end;
+    for (int c = 0; c < end; ++c) {
+        if (writer.used + 4 > sizeof writer.buffer) writer_flush(writer);
+        writer.used += encode_utf8(glyph_at(c), writer.buffer + writer.used);
+    }
+    if (writer.used + 1 > sizeof writer.buffer) writer_flush(writer);
+    writer.buffer[writer.used++] = '\n';
+}
 
 bool row_blank(const ScreenModel& model, int r) {
     for (const Cell& cell : model.cells[r]) {
@@ -155,15 +158,15 @@ void model_transcript(const ScreenModel& model, TranscriptSink sink, void* conte
     const std::size_t kept = model.scrolled_total < scrollback_lines ? model.scrolled_total : scrollback_lines;
     for (std::size_t k = model.scrolled_total - kept; k < model.scrolled_total; ++k) {
         const char32_t* line = model.scrollback[k % scrollback_lines];
-        writer.line([line](int c) { return line[c]; });
+        writer_line(writer, [line](int c) { return line[c]; });
     }
     int last = screen_rows;
     while (last > 0 && row_blank(model, last - 1)) --last;
     for (int r = 0; r < last; ++r) {
         const Cell* row = model.cells[r];
-        writer.line([row](int c) { return row[c].glyph; });
+        writer_line(writer, [row](int c) { return row[c].glyph; });
     }
-    writer.flush();
+    writer_flush(writer);
 }
 
 std::string model_transcript_text(const ScreenModel& model) {

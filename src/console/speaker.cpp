@@ -53,9 +53,10 @@ int virtual_console() {
     return speaker.console_fd;
 }
 
-bool recording_wanted() {
+// Where to record what the speaker plays, or none.
+const char* recording_path() {
     const char* path = std::getenv("TARNOVAL_SPEAKER_WAV");
-    return path != nullptr && *path != '\0';
+    return path != nullptr && *path != '\0' ? path : nullptr;
 }
 
 void ring_bell() {
@@ -75,7 +76,7 @@ void sound_changed() {
     const std::uint64_t now = now_us();
     const bool starts = speaker.sounding == 0;
     speaker.sounding = divisor;
-    if (recording_wanted()) wav_record(speaker.recording, now, divisor);
+    if (recording_path() != nullptr) wav_record(speaker.recording, now, divisor);
     const int fd = virtual_console();
     if (fd >= 0 && ::ioctl(fd, KIOCSOUND, static_cast<unsigned long>(divisor)) == 0) return;
     if (divisor == 0) {
@@ -119,8 +120,8 @@ void finish_speaker() {
         speaker_tone_off(speaker.ports);
         sound_changed();
     }
-    const char* path = std::getenv("TARNOVAL_SPEAKER_WAV");
-    if (path == nullptr || *path == '\0') return;
+    const char* path = recording_path();
+    if (path == nullptr) return;
     const std::string file = wav_file(speaker.recording);
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return;

@@ -20,6 +20,12 @@ namespace console {
 // blank, 0x01-0x1F and 0x7F the PC's glyphs).
 char32_t cp437_glyph(std::uint8_t byte);
 
+// What the screen shows for `glyph`: a control character (0x00-0x1F, 0x7F)
+// as the PC's glyph for it, every other character as it is.
+inline char32_t screen_glyph(char32_t glyph) {
+    return glyph < 0x20 || glyph == 0x7F ? cp437_glyph(static_cast<std::uint8_t>(glyph)) : glyph;
+}
+
 // The code page 437 byte for `glyph`, or -1 when the code page has none.
 int cp437_byte(char32_t glyph);
 

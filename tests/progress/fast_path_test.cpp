@@ -17,25 +17,15 @@
 #include "app/run_sequence.h"
 #include "app/run_state.h"
 #include "progress/progress_screen.h"
+#include "reference_percentage.h"
 #include "screen_fixture.h"
 
 namespace {
 
 using progress_test::Snapshot;
 
-// What the byte-by-byte refresh shows besides the time, from its own
-// arithmetic.
-struct Shown {
-    int cells;
-    bool estimate_11;
-    bool estimate_55;
-    bool operator==(const Shown&) const = default;
-};
-Shown shown_at(std::int64_t position, std::int64_t length) {
-    const float percentage = static_cast<float>(static_cast<double>(position) / static_cast<double>(length) * 100.0);
-    const auto whole = static_cast<std::int16_t>(percentage);
-    return {whole >> 1, percentage >= 11.0f, percentage >= 55.0f};
-}
+using progress_test::Shown;
+using progress_test::shown_at;
 
 // A run clock that depends on the position only and ticks at `ticks`,
 // by uneven steps that cross minutes (lines get shorter and longer) and

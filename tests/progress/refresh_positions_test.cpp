@@ -7,25 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "progress/progress_screen.h"
+#include "reference_percentage.h"
 
 namespace {
 
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
-// What a refresh at `position` shows besides the time, from first
-// principles: division first, product second, in double, kept as float.
-struct Shown {
-    int cells;
-    bool estimate_11;
-    bool estimate_55;
-    bool operator==(const Shown&) const = default;
-};
-
-Shown shown_at(std::int64_t position, std::int64_t length) {
-    const float percentage = static_cast<float>(static_cast<double>(position) / static_cast<double>(length) * 100.0);
-    const auto whole = static_cast<std::int16_t>(percentage);
-    return {whole >> 1, percentage >= 11.0f, percentage >= 55.0f};
-}
+using progress_test::Shown;
+using progress_test::shown_at;
 
 // Walks every byte of inputs of 1 to 3000 bytes: each returned position is
 // the first byte at which something besides the time changes.
