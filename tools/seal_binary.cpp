@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/seal_format.h"
+#include "seal/seal_format.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
@@ -20,14 +20,14 @@ int main(int argc, char* argv[]) {
         }
         file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const auto offset = app::seal::find_record(file, app::seal::marker);
+    const auto offset = seal::find_record(file, seal::marker);
     if (!offset) {
         std::fprintf(stderr, "seal_binary: %s: no unique seal record\n", argv[1]);
         return 1;
     }
-    const app::seal::Digest digest = app::seal::file_digest(file, *offset);
+    const seal::Digest digest = seal::file_digest(file, *offset);
     std::fstream out(argv[1], std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(*offset + app::seal::marker_size));
+    out.seekp(static_cast<std::streamoff>(*offset + seal::marker_size));
     out.write(reinterpret_cast<const char*>(digest.data()), static_cast<std::streamsize>(digest.size()));
     out.flush();
     if (!out) {

@@ -4,10 +4,10 @@
 
 #include "app/break_handler.h"
 #include "app/run_sequence.h"
-#include "app/run_state.h"
-#include "app/upcase.h"
 #include "console/console.h"
 #include "progress/progress_screen.h"
+#include "run_record/run_state.h"
+#include "upcase/upcase.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,7 @@ alignas(64) unsigned char block[block_size];
 
 // A slow input (pipe, terminal) may keep us waiting: show the screen first
 // and let a break end the wait.
-bool wait_for_input(const FileStream& input) {
+bool wait_for_input(const run_record::FileStream& input) {
     if (input.regular) return true;
     while (console::wait_readable(input.fd) == console::WaitResult::interrupted) {
         if (console::break_requested()) return false;
@@ -29,8 +29,8 @@ bool wait_for_input(const FileStream& input) {
 
 // Converts one stretch of the block and leaves the run record as the byte
 // loop would after the stretch's last byte.
-void convert_stretch(RunState& run, std::span<unsigned char> stretch) {
-    run.changed_count += upcase_block(stretch);
+void convert_stretch(run_record::RunState& run, std::span<unsigned char> stretch) {
+    run.changed_count += upcase::upcase_block(stretch);
     run.current_byte = stretch.back();
     run.input_stream.position += static_cast<std::int64_t>(stretch.size());
 }
@@ -41,7 +41,7 @@ void convert_stretch(RunState& run, std::span<unsigned char> stretch) {
 // have waited, and a refresh per byte would show the time at which the
 // data came. The refreshes do not look at the output, so the block is
 // still written in one piece afterwards.
-void convert_with_display(RunState& run, std::span<unsigned char> rest) {
+void convert_with_display(run_record::RunState& run, std::span<unsigned char> rest) {
     bool first_stretch = true;
     while (!rest.empty()) {
         std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
@@ -58,11 +58,11 @@ void convert_with_display(RunState& run, std::span<unsigned char> rest) {
 }  // namespace
 
 void convert_pass() {
-    RunState& run = run_state;
+    run_record::RunState& run = run_record::run_state;
     for (;;) {
         check_break();
         if (!wait_for_input(run.input_stream)) check_break();
-        const std::int64_t got = read_some(run.input_stream, block, block_size);
+        const std::int64_t got = run_record::read_some(run.input_stream, block, block_size);
         check_break();
         if (got < 0) {
             run.io_failed = true;
@@ -78,7 +78,7 @@ void convert_pass() {
         } else {
             convert_stretch(run, data);
         }
-        if (!write_all(run.output_stream, data.data(), got)) {
+        if (!run_record::write_all(run.output_stream, data.data(), got)) {
             check_break();  // the write may have stopped for a break
             run.io_failed = true;
             return;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "app/contact_block.h"
-#include "app/run_state.h"
 #include "console/console.h"
+#include "run_record/run_state.h"
 
 namespace app {
 
@@ -16,7 +16,7 @@ void print_contact_head() {
 }
 
 bool input_may_be_deleted() {
-    const RunState& run = run_state;
+    const run_record::RunState& run = run_record::run_state;
     if (run.delete_input != 1 || run.current_byte != -1 || run.io_failed || !run.output_on_disk) return false;
     if (!run.input_stream.regular) return false;
     // The name may have been pointed at another file since it was opened.
@@ -31,7 +31,7 @@ bool input_may_be_deleted() {
 }
 
 void exit_routine() {
-    const RunState& run = run_state;
+    const run_record::RunState& run = run_record::run_state;
     if (input_may_be_deleted()) {
         ::unlink(run.input_name.c_str());  // a failed deletion is not reported
     }

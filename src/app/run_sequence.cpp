@@ -7,13 +7,13 @@
 #include "app/break_handler.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
-#include "app/run_state.h"
-#include "app/screen_header.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 #include "options/scan_option.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
+#include "run_record/run_state.h"
+#include "screen_header/screen_header.h"
 
 namespace app {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
 
 void dispatch_option(int letter) {
-    RunState& run = run_state;
+    run_record::RunState& run = run_record::run_state;
     const char* option_arg = options::option_scan_state.option_arg;
     switch (letter) {
         case 'I':
@@ -50,7 +50,7 @@ void dispatch_option(int letter) {
 }
 
 void open_files() {
-    RunState& run = run_state;
+    run_record::RunState& run = run_record::run_state;
     if (run.input_name.empty()) {
         console::out("You Did not enter a input file name\n\n");
         end_early(status_missing_name);
@@ -59,12 +59,12 @@ void open_files() {
         console::out("You Did not enter a output file name\n\n");
         end_early(status_missing_name);
     }
-    if (!open_input(run.input_stream, run.input_name)) {
+    if (!run_record::open_input(run.input_stream, run.input_name)) {
         check_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
         end_early(status_failure);
     }
-    if (!open_output(run.output_stream, run.output_name)) {
+    if (!run_record::open_output(run.output_stream, run.output_name)) {
         check_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         end_early(status_failure);
@@ -76,7 +76,7 @@ void open_files() {
         console::out(" It is the input file itself; the input was left untouched.\n");
         end_early(status_failure);
     }
-    if (!truncate_output(run.output_stream)) {
+    if (!run_record::truncate_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         end_early(status_failure);
     }
@@ -85,20 +85,20 @@ void open_files() {
 // Closes both files (input first) and, for -K after a whole pass, makes
 // sure the copy is on disk before the exit routine may delete the input.
 void close_files() {
-    RunState& run = run_state;
-    if (!close_stream(run.input_stream)) run.io_failed = true;
+    run_record::RunState& run = run_record::run_state;
+    if (!run_record::close_stream(run.input_stream)) run.io_failed = true;
     const bool complete = run.current_byte == -1 && !run.io_failed;
     // Only a regular file can be known to be on disk; for anything else the
     // input stays. A failed fsync of the file is a failed write.
     if (run.delete_input && complete && run.output_stream.regular) {
-        run.output_on_disk = sync_to_disk(run.output_stream, run.output_name);
+        run.output_on_disk = run_record::sync_to_disk(run.output_stream, run.output_name);
         if (!run.output_on_disk && run.output_stream.error != 0) run.io_failed = true;
     }
-    if (!close_stream(run.output_stream)) run.io_failed = true;
+    if (!run_record::close_stream(run.output_stream)) run.io_failed = true;
 }
 
 void report_io_failure() {
-    const RunState& run = run_state;
+    const run_record::RunState& run = run_record::run_state;
     if (run.input_stream.error != 0) {
         console::out("read error on %s: %s\n", run.input_name.c_str(), std::strerror(run.input_stream.error));
     }
@@ -110,7 +110,7 @@ void report_io_failure() {
 }  // namespace
 
 int process_entry(int argc, char* argv[]) {
-    RunState& run = run_state;
+    run_record::RunState& run = run_record::run_state;
     run.delete_input = 0;
     run.beep_on_exit = 0;
     run.estimate_55_shown = 0;
@@ -129,10 +129,10 @@ int process_entry(int argc, char* argv[]) {
     run.input_name.clear();
     for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) dispatch_option(letter);
 
-    console::out("\n%s", banner_line);
+    console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");
     open_files();
-    run.input_length = stream_length(run.input_stream);
+    run.input_length = run_record::stream_length(run.input_stream);
     if (run.display_on == 1) progress::draw_progress_screen();
     convert_pass();
     close_files();

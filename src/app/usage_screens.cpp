@@ -3,12 +3,13 @@
 #include "app/break_handler.h"
 #include "app/run_sequence.h"
 #include "console/console.h"
+#include "screen_header/screen_header.h"
 
 namespace app {
 
 void show_usage_screens() {
     console::clear_screen();
-    print_header();
+    screen_header::print_header();
     console::out("Example usage: Tarnoval [options ].\n");
     console::out("  -I <input file name>   To tell the utility the input file name.\n");
     console::out("  -O <output file name>  To tell the utility the output file name.\n");

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/run_sequence.h"
 #include "console/console.h"
 #include "progress/percentage.h"
+#include "screen_header/screen_header.h"
 
 namespace progress {
 namespace {
@@ -59,7 +59,7 @@ constexpr std::array<const FrameLine*, 11> frame_rows{
 
 void draw_progress_screen() {
     console::clear_screen();
-    app::print_header();
+    screen_header::print_header();
     console::out("PLEASE WAIT........\n");
     console::out("             0%%                                              100%%\n");
     for (const FrameLine* line : frame_rows) console::out_text(line->data());

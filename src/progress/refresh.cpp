@@ -1,8 +1,8 @@
-#include "app/run_state.h"
 #include "console/console.h"
 #include "progress/percentage.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
+#include "run_record/run_state.h"
 
 namespace progress {
 namespace {
@@ -27,7 +27,7 @@ void show_estimate(std::uint64_t factor, std::int16_t& shown) {
 }  // namespace
 
 void refresh_progress() {
-    app::RunState& run = app::run_state;
+    run_record::RunState& run = run_record::run_state;
     // A length of 0 while bytes arrive (a pipe, a terminal) gives no
     // percentage: no bar and no estimates, only the elapsed time.
     const bool length_known = run.input_length > 0;

@@ -1,4 +1,4 @@
-#include "app/file_stream.h"
+#include "run_record/file_stream.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 
-namespace app {
+namespace run_record {
 namespace {
 
 void remember_identity(FileStream& stream) {
@@ -133,4 +133,4 @@ bool close_stream(FileStream& stream) {
     return true;
 }
 
-}  // namespace app
+}  // namespace run_record

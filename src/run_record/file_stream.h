@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace app {
+namespace run_record {
 
 struct FileStream {
     int fd = -1;
@@ -33,4 +33,4 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
 bool sync_to_disk(FileStream& stream, const std::string& name);
 bool close_stream(FileStream& stream);
 
-}  // namespace app
+}  // namespace run_record

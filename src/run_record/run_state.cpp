@@ -1,7 +1,7 @@
-#include "app/run_state.h"
+#include "run_record/run_state.h"
 
-namespace app {
+namespace run_record {
 
 RunState run_state;
 
-}  // namespace app
+}  // namespace run_record

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/file_stream.h"
+#include "run_record/file_stream.h"
 
-namespace app {
+namespace run_record {
 
 struct RunState {
     std::string input_name;     // any length the system accepts
@@ -27,4 +27,4 @@ struct RunState {
 
 extern RunState run_state;
 
-}  // namespace app
+}  // namespace run_record

@@ -1,13 +1,12 @@
-#include "app/screen_header.h"
+#include "screen_header/screen_header.h"
 
-#include "app/run_sequence.h"
 #include "console/console.h"
 
-namespace app {
+namespace screen_header {
 
 void print_header() {
     console::out("\n");
     console::out("%sDATE LAST REVISED: %s \n%s", title_line, revision_date, subtitle);
 }
 
-}  // namespace app
+}  // namespace screen_header

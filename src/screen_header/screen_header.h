@@ -1,7 +1,8 @@
-// Fixed texts at the top of the screens.
+// The screen header that the usage pages and the progress screen begin
+// with, and the banner of a run. Uses only the console.
 #pragma once
 
-namespace app {
+namespace screen_header {
 
 inline constexpr const char* title_line = "TARNOVAL 5.0  -  Upper-case copy of a file\n";
 inline constexpr const char* revision_date = "Mar 21 1994";
@@ -11,4 +12,8 @@ inline constexpr const char* subtitle =
     "every other byte unchanged.\n";
 inline constexpr const char* banner_line = "Tarnoval version 5.0\n";
 
-}  // namespace app
+// A line feed, then the title, revision and subtitle lines: five rows after
+// a clear screen, the cursor left at column 1 of row 6.
+void print_header();
+
+}  // namespace screen_header

@@ -1,11 +1,11 @@
-#include "app/seal_format.h"
+#include "seal/seal_format.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "app/sha256.h"
+#include "seal/sha256.h"
 
-namespace app::seal {
+namespace seal {
 
 std::optional<std::size_t> find_record(std::span<const unsigned char> file,
                                        std::span<const unsigned char, marker_size> marker) {
@@ -30,4 +30,4 @@ Digest file_digest(std::span<const unsigned char> file, std::size_t record_offse
     return sha256::finish(context);
 }
 
-}  // namespace app::seal
+}  // namespace seal

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace app::seal {
+namespace seal {
 
 inline constexpr std::size_t marker_size = 16;
 inline constexpr std::size_t digest_size = 32;
@@ -36,4 +36,4 @@ std::optional<std::size_t> find_record(std::span<const unsigned char> file,
 // The digest of `file` with the digest field at `record_offset` read as zeros.
 Digest file_digest(std::span<const unsigned char> file, std::size_t record_offset);
 
-}  // namespace app::seal
+}  // namespace seal

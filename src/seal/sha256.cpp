@@ -1,8 +1,8 @@
-#include "app/sha256.h"
+#include "seal/sha256.h"
 
 #include <cstring>
 
-namespace app::sha256 {
+namespace seal::sha256 {
 namespace {
 
 constexpr std::uint32_t round_constants[64] = {
@@ -99,4 +99,4 @@ std::array<unsigned char, 32> finish(Context& context) {
     return digest;
 }
 
-}  // namespace app::sha256
+}  // namespace seal::sha256

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace app::sha256 {
+namespace seal::sha256 {
 
 struct Context {
     std::uint32_t state[8];
@@ -18,4 +18,4 @@ void init(Context& context);
 void update(Context& context, std::span<const unsigned char> bytes);
 std::array<unsigned char, 32> finish(Context& context);
 
-}  // namespace app::sha256
+}  // namespace seal::sha256

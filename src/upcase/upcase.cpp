@@ -1,11 +1,11 @@
-#include "app/upcase.h"
+#include "upcase/upcase.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/upcase_kernels.h"
+#include "upcase/upcase_kernels.h"
 
-namespace app {
+namespace upcase {
 namespace {
 
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
@@ -84,4 +84,4 @@ std::uint64_t upcase_block(std::span<unsigned char> bytes) {
     return kernel(bytes);
 }
 
-}  // namespace app
+}  // namespace upcase

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-namespace app {
+namespace upcase {
 
 // Converts `bytes` in place and returns how many were changed. Runs the
 // fastest kernel this processor supports (chosen once, at the first call).
 std::uint64_t upcase_block(std::span<unsigned char> bytes);
 
-}  // namespace app
+}  // namespace upcase

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace app {
+namespace upcase {
 
 using UpcaseFunction = std::uint64_t (*)(std::span<unsigned char>);
 
@@ -29,4 +29,4 @@ std::uint64_t upcase_sse2(std::span<unsigned char> bytes);
 std::uint64_t upcase_avx2(std::span<unsigned char> bytes);
 #endif
 
-}  // namespace app
+}  // namespace upcase

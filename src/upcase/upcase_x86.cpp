@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "app/upcase_kernels.h"
+#include "upcase/upcase_kernels.h"
 
-namespace app {
+namespace upcase {
 
 // Per vector: shift so that 'a' lands on 0, the letters are then the lanes
 // equal to their minimum with 25. The mask (-1 per letter) both flips the
@@ -82,6 +82,6 @@ namespace app {
     return changed + upcase_scalar({data, size});
 }
 
-}  // namespace app
+}  // namespace upcase
 
 #endif

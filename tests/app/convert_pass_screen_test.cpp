@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_stream.h"
 #include "app/run_sequence.h"
-#include "app/run_state.h"
 #include "progress/progress_screen.h"
+#include "run_record/file_stream.h"
+#include "run_record/run_state.h"
 #include "reference_percentage.h"
 #include "screen_fixture.h"
 
@@ -54,7 +54,7 @@ std::vector<std::int64_t> change_points(std::int64_t length) {
 }
 
 void use_clock(const TickClock& clock) {
-    progress_test::clock = [&clock] { return clock.at(app::run_state.input_stream.position); };
+    progress_test::clock = [&clock] { return clock.at(run_record::run_state.input_stream.position); };
 }
 
 // The reference run: a refresh after every byte; snapshots at `wanted`.
@@ -62,12 +62,12 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
                                                const std::set<std::int64_t>& wanted) {
     progress_test::reset_all();
     use_clock(clock);
-    app::run_state.input_length = length;
+    run_record::run_state.input_length = length;
     progress::draw_progress_screen();
     progress_test::ReferenceFlags flags;
     std::map<std::int64_t, Snapshot> shots;
     for (std::int64_t p = 1; p <= length; ++p) {
-        app::run_state.input_stream.position = p;
+        run_record::run_state.input_stream.position = p;
         progress_test::reference_refresh(p, length, flags);
         if (wanted.count(p) != 0) shots.emplace(p, progress_test::take_snapshot());
     }
@@ -78,7 +78,7 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
 std::map<std::int64_t, Snapshot> fast_run(std::int64_t length, std::int64_t block, const TickClock& clock) {
     progress_test::reset_all();
     use_clock(clock);
-    app::RunState& run = app::run_state;
+    run_record::RunState& run = run_record::run_state;
     run.input_length = length;
     progress::draw_progress_screen();
     std::map<std::int64_t, Snapshot> shots;
@@ -153,14 +153,14 @@ protected:
         std::fclose(file);
         progress_test::reset_all();
         use_clock(clock);
-        app::RunState& run = app::run_state;
-        EXPECT_TRUE(app::open_input(run.input_stream, input));
-        EXPECT_TRUE(app::open_output(run.output_stream, output));
-        run.input_length = app::stream_length(run.input_stream);
+        run_record::RunState& run = run_record::run_state;
+        EXPECT_TRUE(run_record::open_input(run.input_stream, input));
+        EXPECT_TRUE(run_record::open_output(run.output_stream, output));
+        run.input_length = run_record::stream_length(run.input_stream);
         progress::draw_progress_screen();
         app::convert_pass();
-        app::close_stream(run.input_stream);
-        app::close_stream(run.output_stream);
+        run_record::close_stream(run.input_stream);
+        run_record::close_stream(run.output_stream);
         EXPECT_EQ(run.current_byte, -1);
         EXPECT_EQ(run.changed_count, static_cast<std::uint64_t>(length));
         return progress_test::take_snapshot();
@@ -178,7 +178,7 @@ TEST_F(RealPass, SameScreenAsTheByteByByteRefresh) {
 
 TEST_F(RealPass, EmptyInputLeavesTheFixedScreen) {
     progress_test::reset_all();
-    app::run_state.input_length = 0;
+    run_record::run_state.input_length = 0;
     progress::draw_progress_screen();
     const Snapshot fixed = progress_test::take_snapshot();
     const Snapshot after = run_pass(0, TickClock{});

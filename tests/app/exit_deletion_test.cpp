@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/exit_routine.h"
-#include "app/file_stream.h"
-#include "app/run_state.h"
+#include "run_record/file_stream.h"
+#include "run_record/run_state.h"
 
 namespace {
 
@@ -25,18 +25,18 @@ struct ExitDeletion : testing::Test {
         dir = pattern;
         input = dir + "/input.txt";
         write_file(input, "abc");
-        app::RunState& run = app::run_state;
-        run = app::RunState{};
+        run_record::RunState& run = run_record::run_state;
+        run = run_record::RunState{};
         run.input_name = input;
-        ASSERT_TRUE(app::open_input(run.input_stream, input));
-        ASSERT_TRUE(app::close_stream(run.input_stream));
+        ASSERT_TRUE(run_record::open_input(run.input_stream, input));
+        ASSERT_TRUE(run_record::close_stream(run.input_stream));
         // A pass that read everything and a copy that reached the disk.
         run.delete_input = 1;
         run.current_byte = -1;
         run.output_on_disk = true;
     }
     void TearDown() override {
-        app::run_state = app::RunState{};
+        run_record::run_state = run_record::RunState{};
         std::system(("rm -rf '" + dir + "'").c_str());
     }
     static void write_file(const std::string& name, const char* text) {
@@ -52,7 +52,7 @@ TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) {
 }
 
 TEST_F(ExitDeletion, EachMissingConditionKeepsTheInput) {
-    app::RunState& run = app::run_state;
+    run_record::RunState& run = run_record::run_state;
     run.delete_input = 0;
     EXPECT_FALSE(app::input_may_be_deleted()) << "without -K";
     run.delete_input = 1;
@@ -94,7 +94,7 @@ TEST_F(ExitDeletion, KeepsAWriteProtectedInput) {
 TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    app::RunState& run = app::run_state;
+    run_record::RunState& run = run_record::run_state;
     run.input_name = fifo;
     struct stat info {};
     ASSERT_EQ(::stat(fifo.c_str(), &info), 0);

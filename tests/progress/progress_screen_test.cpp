@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_state.h"
-#include "app/screen_header.h"
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "console/text_decoding.h"
 #include "progress/progress_screen.h"
+#include "run_record/run_state.h"
+#include "screen_header/screen_header.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -41,12 +41,12 @@ protected:
     // refreshes after every byte does.
     static void refresh_bytes(std::int64_t from, std::int64_t to) {
         for (std::int64_t p = from + 1; p <= to; ++p) {
-            app::run_state.input_stream.position = p;
+            run_record::run_state.input_stream.position = p;
             progress::refresh_progress();
         }
     }
     static void start(std::int64_t length) {
-        app::run_state.input_length = length;
+        run_record::run_state.input_length = length;
         progress::draw_progress_screen();
     }
 };
@@ -95,9 +95,9 @@ TEST_F(ProgressScreen, FixedScreenMatchesTheLayoutCellByCell) {
     start(1000);
 
     EXPECT_EQ(row_text(1), "");
-    EXPECT_EQ(row_text(2), without_line_feed(app::title_line));
-    EXPECT_EQ(row_text(3), std::string("DATE LAST REVISED: ") + app::revision_date);
-    const std::string subtitle = app::subtitle;
+    EXPECT_EQ(row_text(2), without_line_feed(screen_header::title_line));
+    EXPECT_EQ(row_text(3), std::string("DATE LAST REVISED: ") + screen_header::revision_date);
+    const std::string subtitle = screen_header::subtitle;
     const std::size_t split = subtitle.find('\n');
     EXPECT_EQ(row_text(4), subtitle.substr(0, split));
     EXPECT_EQ(row_text(5), without_line_feed(subtitle.substr(split + 1)));
@@ -207,8 +207,8 @@ TEST_F(ProgressScreen, SmallInputsStepByStep) {
             EXPECT_EQ(screen().column, step.cursor_column) << where;
             EXPECT_EQ(screen().row, step.cursor_row) << where;
         }
-        EXPECT_EQ(app::run_state.estimate_11_shown, 1);
-        EXPECT_EQ(app::run_state.estimate_55_shown, 1);
+        EXPECT_EQ(run_record::run_state.estimate_11_shown, 1);
+        EXPECT_EQ(run_record::run_state.estimate_55_shown, 1);
     }
 }
 
@@ -235,8 +235,8 @@ TEST_F(ProgressScreen, UnknownLengthShowsOnlyTheElapsedTime) {
     EXPECT_EQ(inner(9), "");
     EXPECT_EQ(inner(11), "Elapsed Time     2 Min  5 Sec");
     EXPECT_EQ(inner(13), "");
-    EXPECT_EQ(app::run_state.estimate_11_shown, 0);
-    EXPECT_EQ(app::run_state.estimate_55_shown, 0);
+    EXPECT_EQ(run_record::run_state.estimate_11_shown, 0);
+    EXPECT_EQ(run_record::run_state.estimate_55_shown, 0);
     EXPECT_EQ(screen().text_attribute, default_attribute);
     EXPECT_EQ(screen().column, 1);
     EXPECT_EQ(screen().row, 21);
@@ -250,7 +250,7 @@ TEST_F(ProgressScreen, InputGrownPastItsLengthKeepsTheBarInItsFrame) {
     EXPECT_EQ(cell(65, 9).glyph, cp437(0xBA));
     EXPECT_EQ(cell(66, 9).glyph, U' ');
     EXPECT_EQ(inner(13), "Estimated Time   0 Min  0 Sec");
-    EXPECT_EQ(app::run_state.estimate_55_shown, 1);
+    EXPECT_EQ(run_record::run_state.estimate_55_shown, 1);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/run_state.h"
 #include "console/console.h"
 #include "console/text_decoding.h"
 #include "progress/run_timing.h"
+#include "run_record/run_state.h"
 
 // The run clock of the product, replaced for the test program.
 std::int64_t progress::run_clock_ms() {
@@ -20,12 +20,12 @@ int clock_readings = 0;
 
 void reset_all() {
     console::model_reset(screen());
-    app::RunState& run = app::run_state;
+    run_record::RunState& run = run_record::run_state;
     run.estimate_11_shown = 0;
     run.estimate_55_shown = 0;
     run.input_length = 0;
-    run.input_stream = app::FileStream{};
-    run.output_stream = app::FileStream{};
+    run.input_stream = run_record::FileStream{};
+    run.output_stream = run_record::FileStream{};
     run.changed_count = 0;
     run.current_byte = 0;
     run.io_failed = false;

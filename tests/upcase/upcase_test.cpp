@@ -15,13 +15,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/upcase.h"
-#include "app/upcase_kernels.h"
+#include "upcase/upcase.h"
+#include "upcase/upcase_kernels.h"
 
-namespace app {
+namespace upcase {
 // Names the kernel in test output.
 void PrintTo(const UpcaseKernel& kernel, std::ostream* out) { *out << kernel.name; }
-}  // namespace app
+}  // namespace upcase
 
 namespace {
 
@@ -128,7 +128,7 @@ const std::vector<Case>& cases() {
 }
 
 // Runs `convert` on every case at every alignment within 64 bytes.
-void expect_matches_tr(app::UpcaseFunction convert) {
+void expect_matches_tr(upcase::UpcaseFunction convert) {
     ASSERT_FALSE(cases().empty()) << "could not run tr";
     Bytes buffer;
     std::size_t alignment = 0;
@@ -148,20 +148,20 @@ void expect_matches_tr(app::UpcaseFunction convert) {
     }
 }
 
-class UpcaseKernelTest : public testing::TestWithParam<app::UpcaseKernel> {};
+class UpcaseKernelTest : public testing::TestWithParam<upcase::UpcaseKernel> {};
 
 TEST_P(UpcaseKernelTest, MatchesTrOnEveryCase) {
     if (!GetParam().supported) GTEST_SKIP() << GetParam().name << " is not supported on this processor";
     expect_matches_tr(GetParam().convert);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, UpcaseKernelTest, testing::ValuesIn(app::upcase_kernels().begin(), app::upcase_kernels().end()),
-                         [](const testing::TestParamInfo<app::UpcaseKernel>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, UpcaseKernelTest, testing::ValuesIn(upcase::upcase_kernels().begin(), upcase::upcase_kernels().end()),
+                         [](const testing::TestParamInfo<upcase::UpcaseKernel>& info) { return std::string(info.param.name); });
 
-TEST(UpcaseBlock, MatchesTrOnEveryCase) { expect_matches_tr(app::upcase_block); }
+TEST(UpcaseBlock, MatchesTrOnEveryCase) { expect_matches_tr(upcase::upcase_block); }
 
 TEST(UpcaseBlock, PortableKernelComesLastAndAlwaysRuns) {
-    const auto kernels = app::upcase_kernels();
+    const auto kernels = upcase::upcase_kernels();
     ASSERT_FALSE(kernels.empty());
     EXPECT_EQ(std::string(kernels.back().name), "words");
     EXPECT_TRUE(kernels.back().supported);
