@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The libraries under src/ form a chain: a file may include headers of its
+# own folder and of folders below it, never of one above. Prints every
+# include that points up and exits 1 if there is one.
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+# Bottom first; folders on one line do not include each other.
+layers=(
+    "console"
+    "upcase seal options run_record screen_header"
+    "progress"
+    "app"
+)
+
+declare -A level
+for i in "${!layers[@]}"; do
+    for folder in ${layers[$i]}; do level[$folder]=$i; done
+done
+
+status=0
+for folder in */; do
+    folder=${folder%/}
+    if [ -z "${level[$folder]+set}" ]; then
+        echo "src/$folder is not in the layer list of $0" >&2
+        status=1
+        continue
+    fi
+    while IFS=: read -r file line target; do
+        used=${target%%/*}
+        if [ "$used" != "$folder" ] && { [ -z "${level[$used]+set}" ] || [ "${level[$used]}" -ge "${level[$folder]}" ]; }; then
+            echo "src/$file:$line includes $target, which is not below $folder" >&2
+            status=1
+        fi
+    done < <(grep -rnoE '^#include "[a-z_]+/[^"]+"' "$folder" | sed -E 's/#include "([^"]+)"/\1/')
+done
+[ $status -eq 0 ] && echo "layers: every include points down"
+exit $status
