@@ -128,7 +128,7 @@ for row in "${rows[@]}"; do
     else
         check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
     fi
-    [ -e out.bin ] && check "$what: copy whole" cmp -s expected.bin out.bin
+    [ "$action" = "rm out.bin" ] || check "$what: copy whole" cmp -s expected.bin out.bin
     [ -n "$setup" ] && check "$what: the link kept" test -L "$name"
     expect_eq "$what: standard error" "$message" "$(cat row.err)"
 done
