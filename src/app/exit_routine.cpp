@@ -15,26 +15,48 @@ void print_contact_head() {
     console::out("%s\n", contact_name);
 }
 
-bool input_may_be_deleted() {
+DeletionVerdict deletion_verdict() {
     const run_record::RunState& run = run_record::run_state;
-    if (run.delete_input != 1 || run.current_byte != -1 || run.io_failed || !run.output_on_disk) return false;
-    if (!run.input_stream.regular) return false;
-    // The name may have been pointed at another file since it was opened.
+    const run_record::FileStream& input = run.input_stream;
+    if (run.delete_input != 1 || run.current_byte != -1 || run.io_failed || !run.output_on_disk) {
+        return DeletionVerdict::kept;
+    }
+    // The name itself, never what a symbolic link points to: unlinking a
+    // link (perhaps /dev/stdin) would delete the link, not the file read.
     struct stat now {};
-    // Not a regular file now: the name was reused, perhaps with the old inode number.
-    if (::stat(run.input_name.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
-    if (now.st_dev != run.input_stream.device || now.st_ino != run.input_stream.inode) return false;
+    if (::lstat(run.input_name.c_str(), &now) != 0) return DeletionVerdict::kept;  // gone already
+    if (S_ISLNK(now.st_mode)) return DeletionVerdict::kept;
+    if (now.st_dev != input.device || now.st_ino != input.inode) return DeletionVerdict::kept_replaced;
+    if (!S_ISREG(now.st_mode)) return DeletionVerdict::kept;
+    // An append or a rewrite since the open holds data the copy lacks.
+    if (now.st_size != input.opened_size || now.st_mtim.tv_sec != input.opened_mtime.tv_sec ||
+        now.st_mtim.tv_nsec != input.opened_mtime.tv_nsec) {
+        return DeletionVerdict::kept_modified;
+    }
     // A write-protected file is kept, as a read-only file would be; the mode
     // bits count even for a user whom the system would let write anyway.
     constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
-    return (now.st_mode & write_bits) != 0 && ::access(run.input_name.c_str(), W_OK) == 0;
+    if ((now.st_mode & write_bits) == 0 || ::access(run.input_name.c_str(), W_OK) != 0) return DeletionVerdict::kept;
+    return DeletionVerdict::allowed;
 }
 
 void exit_routine() {
-    const run_record::RunState& run = run_record::run_state;
-    if (input_may_be_deleted()) {
-        ::unlink(run.input_name.c_str());  // a failed deletion is not reported
+    run_record::RunState& run = run_record::run_state;
+    switch (deletion_verdict()) {
+        case DeletionVerdict::allowed:
+            ::unlink(run.input_name.c_str());  // a failed deletion is not reported
+            break;
+        case DeletionVerdict::kept_replaced:
+            console::err("Input file %s not deleted: it was replaced during the copy.\n", run.input_name.c_str());
+            break;
+        case DeletionVerdict::kept_modified:
+            console::err("Input file %s not deleted: it changed during the copy.\n", run.input_name.c_str());
+            break;
+        case DeletionVerdict::kept:
+            break;
     }
+    // Only now may its inode go; a close failure of a file only read loses nothing.
+    static_cast<void>(run_record::close_stream(run.input_stream));
     if (run.beep_on_exit == 1) {
         console::tone_on(100);
         console::wait_ms(100);

@@ -7,9 +7,19 @@ namespace app {
 void exit_routine();
 // Lines 1 to 3 of the contact block, as the early ends print them.
 void print_contact_head();
-// True only when deleting the input cannot lose the user's only copy: the
-// pass read it to the end, nothing failed, the copy is on disk, and the
-// name still names the regular, writable file that was read.
-bool input_may_be_deleted();
+
+// Whether -K may delete the input now. Allowed only when deleting it cannot
+// lose the user's only copy: the pass read it to the end, nothing failed,
+// the copy is on disk, and the name itself is the regular, writable file
+// that was read (not a link to it), unchanged in size and modification
+// time since it was opened. The input is still open, so its inode number
+// cannot have gone to another file.
+enum class DeletionVerdict {
+    allowed,
+    kept,           // not asked for, not safe, or nothing there: silent
+    kept_replaced,  // the name now names another file
+    kept_modified,  // the file was written to during the run
+};
+DeletionVerdict deletion_verdict();
 
 }  // namespace app

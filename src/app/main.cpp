@@ -13,6 +13,9 @@ int main(int argc, char* argv[]) {
     // output pipe whose reader goes away is an ordinary write error with a
     // message, not a silent death.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    // A file-size limit makes the write that crosses it fail with EFBIG, an
+    // ordinary write error, rather than end the run without a word.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     console::start();
     return app::process_entry(argc, argv);
 }

@@ -64,7 +64,9 @@ void open_files() {
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
         end_early(status_failure);
     }
-    if (!run_record::open_output(run.output_stream, run.output_name)) {
+    const bool opened = run.output_is_standard_output ? run_record::open_standard_output(run.output_stream)
+                                                      : run_record::open_output(run.output_stream, run.output_name);
+    if (!opened) {
         check_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         end_early(status_failure);
@@ -76,17 +78,20 @@ void open_files() {
         console::out(" It is the input file itself; the input was left untouched.\n");
         end_early(status_failure);
     }
-    if (!run_record::truncate_output(run.output_stream)) {
+    if (!run.output_is_standard_output && !run_record::truncate_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         end_early(status_failure);
     }
+    console::keep_recording_off(run.input_stream.fd);
+    console::keep_recording_off(run.output_stream.fd);
 }
 
-// Closes both files (input first) and, for -K after a whole pass, makes
-// sure the copy is on disk before the exit routine may delete the input.
+// Closes the output and, for -K after a whole pass, makes sure the copy is
+// on disk before the exit routine may delete the input. The input stays
+// open until the exit routine has decided: while it is open, no other file
+// can take its inode number under its name.
 void close_files() {
     run_record::RunState& run = run_record::run_state;
-    if (!run_record::close_stream(run.input_stream)) run.io_failed = true;
     const bool complete = run.current_byte == -1 && !run.io_failed;
     // Only a regular file can be known to be on disk; for anything else the
     // input stays. A failed fsync of the file is a failed write.
@@ -128,6 +133,9 @@ int process_entry(int argc, char* argv[]) {
     run.output_name.clear();
     run.input_name.clear();
     for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) dispatch_option(letter);
+    // The copy on standard output must be all that goes there, from the banner on.
+    run.output_is_standard_output = !run.output_name.empty() && run_record::names_standard_output(run.output_name);
+    if (run.output_is_standard_output) console::send_text_to_standard_error();
 
     console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,18 +34,43 @@ long long coarse_ms() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// An empty read-only file of our own: writes to it fail, reads end at
+// once, and its identity tells a name of the closed descriptor
+// (/dev/stdin) from every real file, /dev/null included.
+int open_stand_in() {
+    const int memory = ::memfd_create("closed standard descriptor", MFD_CLOEXEC);
+    if (memory >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(memory);
+        const int read_only = ::open(self.c_str(), O_RDONLY);
+        ::close(memory);
+        if (read_only >= 0) return read_only;
+    }
+    return ::open("/dev/null", O_RDONLY);
+}
+
 // A closed standard descriptor would be taken by the next file we open, and
-// our messages would land in it. Output descriptors get /dev/null read-only
-// so that writes to them still fail.
+// our messages would land in it: it gets a stand-in.
 void guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int opened = ::open("/dev/null", O_RDONLY);
+        console_state.closed_at_start[fd] = true;
+        const int opened = open_stand_in();
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);
             ::close(opened);
         }
     }
+}
+
+bool takes_escapes(int fd) {
+    const char* term = std::getenv("TERM");
+    return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool same_terminal(int a, int b) {
@@ -56,7 +82,7 @@ bool same_terminal(int a, int b) {
 
 void query_size() {
     winsize size{};
-    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (::ioctl(console_state.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         view_resize(console_state.view, size.ws_col, size.ws_row);
     } else {
         view_resize(console_state.view, screen_columns, screen_rows);
@@ -82,10 +108,11 @@ void take_signals() {
     }
 }
 
-void write_transcript_to_stdout() {
+void write_transcript() {
     model_transcript(
         console_state.model,
-        [](void*, const char* bytes, std::size_t length) { write_all(1, bytes, length); }, nullptr);
+        [](void*, const char* bytes, std::size_t length) { write_all(console_state.text_fd, bytes, length); },
+        nullptr);
 }
 
 // From a fatal signal's handler: the transcript needs no allocation.
@@ -93,7 +120,7 @@ void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (state.left) return;
     state.left = true;
-    if (state.owned) write_transcript_to_stdout();
+    if (state.owned) write_transcript();
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -152,7 +179,7 @@ void present_now() {
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
-    if (!state.frame.empty()) write_all(1, state.frame.data(), state.frame.size());
+    if (!state.frame.empty()) write_all(state.text_fd, state.frame.data(), state.frame.size());
 }
 
 void present_if_due() {
@@ -163,7 +190,7 @@ void present_if_due() {
 }
 
 void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(1, bytes.data(), bytes.size());
+    if (console_state.terminal) write_all(console_state.text_fd, bytes.data(), bytes.size());
 }
 
 void start() {
@@ -183,6 +210,30 @@ void start() {
     set_fatal_hook(leave_on_fatal_signal);
     install_signal_handlers();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
+}
+
+bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
+
+void send_text_to_standard_error() {
+    ConsoleState& state = console_state;
+    if (state.text_fd != 1 || state.owned || state.left) return;
+    // Standard output is the copy from now on: what line mode did to it, if
+    // it is a terminal, is undone first, and nothing of ours goes there again.
+    if (state.terminal && state.line_cursor_visible == 0) line_mode_bytes(restore_line);
+    state.line_cursor_visible = -1;
+    set_restore_bytes({});
+    // Standard error that is standard output's own file or pipe would mix
+    // our text into the copy; a shared terminal only shows both.
+    state.text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
+    state.error_fd = state.text_fd;
+    state.stderr_on_screen = true;
+    // The screen goes to a terminal of its own only; on the terminal that
+    // shows the copy it would be drawn over it.
+    state.terminal = state.text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
+    set_restore_descriptor(state.text_fd);
+    if (!state.terminal) return;
+    set_restore_bytes(restore_line);
+    set_cursor_shape(state.model.shape);
 }
 
 void clear_screen() {
@@ -229,7 +280,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(1, state.terminal, text);
+    if (!state.owned || state.left) write_text(state.text_fd, state.terminal, text);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -237,9 +288,17 @@ void out_text(std::string_view text) {
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(2, state.stderr_on_screen, text);
+    if (!(on_screen && state.owned)) write_text(state.error_fd, state.stderr_on_screen && state.terminal, text);
     if (on_screen) model_print(state.model, text);
     present_if_due();
+}
+
+void err(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(format, args);
+    va_end(args);
+    err_text(text);
 }
 
 void report_error(const char* prefix) {
@@ -295,7 +354,7 @@ void leave() {
     state.left = true;
     give_terminal_back();
     set_restore_bytes({});
-    if (state.owned) write_transcript_to_stdout();
+    if (state.owned) write_transcript();
 }
 
 }  // namespace console

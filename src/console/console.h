@@ -14,7 +14,11 @@
 // UTF-8 (names as typed); any other run shows byte by byte in code page
 // 437 (the program's frame and bar). NO_COLOR turns colours off.
 // TARNOVAL_SPEAKER_WAV names a file that receives a WAV recording of the
-// speaker at the end.
+// speaker at the end, when it sounded.
+//
+// When standard output is the run's output file, send_text_to_standard_error
+// moves all of this to standard error: the copy is then the only thing on
+// standard output.
 #pragma once
 
 #include <cstdarg>
@@ -31,6 +35,14 @@ enum class CursorShape { hidden, normal };
 // is shown, installs the signal handlers and registers the final give-back.
 // Must run before anything else registers an at-exit routine.
 void start();
+// A standard descriptor (0 to 2) that the caller left closed: start put a
+// read-only stand-in of its own there, which is no file to read or write.
+bool closed_at_start(int fd);
+// From now on the text, the screen and the transcript go to standard error
+// (the screen is shown there when it is a terminal that is not standard
+// output too), or nowhere when standard error is standard output's own file.
+// Call once, before the first clear_screen.
+void send_text_to_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
 void clear_screen();
@@ -43,6 +55,7 @@ void set_cursor_shape(CursorShape shape);
 [[gnu::format(printf, 1, 2)]] void out(const char* format, ...);
 void out_text(std::string_view text);
 void err_text(std::string_view text);
+[[gnu::format(printf, 1, 2)]] void err(const char* format, ...);
 // The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
 void report_error(const char* prefix);
 
@@ -56,6 +69,9 @@ int read_key();
 void tone_on(unsigned hz);
 void wait_ms(unsigned milliseconds);       // returns early when a break is pending
 void tone_off();
+// The speaker recording is never written onto the file open on `fd` (the
+// run's input or output); at most two such files.
+void keep_recording_off(int fd);
 
 // --- Blocking and leaving ---
 enum class WaitResult { ready, interrupted };

@@ -13,11 +13,14 @@ struct ConsoleState {
     ScreenModel model;
     TerminalView view;
     bool started = false;
-    bool terminal = false;         // stdout is a terminal that takes escapes
+    bool terminal = false;         // the text descriptor is a terminal that takes escapes
     bool owned = false;            // the first clear screen has happened
     bool left = false;             // leave() has run
     bool colour = true;            // NO_COLOR not set
-    bool stderr_on_screen = false; // stderr is the same terminal as stdout
+    bool stderr_on_screen = false; // stderr text goes the way of the text (same terminal, same stream)
+    int text_fd = 1;               // text, screen and transcript; -1: nowhere
+    int error_fd = 2;              // standard error text
+    bool closed_at_start[3] = {};  // standard descriptors the caller left closed
     bool keyboard_terminal = false;
     int line_cursor_visible = -1;  // what line mode last sent: 1, 0, -1 none
     long long last_frame_ms = -1000;

@@ -14,6 +14,7 @@ namespace {
 
 char restore_bytes[64];
 volatile std::sig_atomic_t restore_length = 0;
+volatile std::sig_atomic_t restore_fd = 1;
 termios found_modes{};
 bool have_found_modes = false;
 volatile std::sig_atomic_t modes_changed = 0;
@@ -89,6 +90,8 @@ void set_restore_bytes(std::string_view bytes) {
     restore_length = static_cast<std::sig_atomic_t>(bytes.size());
 }
 
+void set_restore_descriptor(int fd) { restore_fd = fd; }
+
 void remember_keyboard_modes() {
     have_found_modes = ::isatty(0) == 1 && ::tcgetattr(0, &found_modes) == 0;
 }
@@ -114,7 +117,7 @@ KeyboardMode keyboard_mode() { return current_mode; }
 
 void give_terminal_back() {
     const std::sig_atomic_t length = restore_length;
-    if (length > 0) write_all(1, restore_bytes, static_cast<std::size_t>(length));
+    if (length > 0 && restore_fd >= 0) write_all(restore_fd, restore_bytes, static_cast<std::size_t>(length));
     if (have_found_modes && modes_changed) {
         ::tcsetattr(0, TCSANOW, &found_modes);
         modes_changed = 0;

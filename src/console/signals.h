@@ -25,6 +25,9 @@ void install_signal_handlers();
 // The bytes that give the terminal back (cursor visible, attributes reset,
 // main screen); written by give_terminal_back and by the handlers.
 void set_restore_bytes(std::string_view bytes);
+// The descriptor they go to: standard output unless the console's text
+// was sent elsewhere.
+void set_restore_descriptor(int fd);
 
 // Keyboard modes on standard input when it is a terminal.
 enum class KeyboardMode { as_found, no_echo, raw };

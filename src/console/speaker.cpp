@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -22,6 +23,11 @@ namespace {
 // Tones closer together than this make one beep, and one bell.
 constexpr std::uint64_t beep_gap_us = std::uint64_t{30} * 1000;
 
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 struct Speaker {
     SpeakerPorts ports;
     std::uint32_t sounding = 0;
@@ -30,6 +36,8 @@ struct Speaker {
     std::uint64_t silent_since_us = 0;
     bool ever_sounded = false;
     WavRecording recording;
+    FileIdentity kept_off[2];  // the run's input and output
+    int kept_off_count = 0;
 };
 Speaker speaker;
 
@@ -42,7 +50,7 @@ std::uint64_t now_us() {
 int virtual_console() {
     if (!speaker.checked_console) {
         speaker.checked_console = true;
-        for (const int fd : {1, 0}) {
+        for (const int fd : {console_state.text_fd, 0}) {
             char type = 0;
             if (::isatty(fd) == 1 && ::ioctl(fd, KDGKBTYPE, &type) == 0) {
                 speaker.console_fd = fd;
@@ -51,6 +59,13 @@ int virtual_console() {
         }
     }
     return speaker.console_fd;
+}
+
+bool kept_off(const struct stat& file) {
+    for (int k = 0; k < speaker.kept_off_count; ++k) {
+        if (speaker.kept_off[k].device == file.st_dev && speaker.kept_off[k].inode == file.st_ino) return true;
+    }
+    return false;
 }
 
 // Where to record what the speaker plays, or none.
@@ -115,17 +130,32 @@ void wait_ms(unsigned milliseconds) {
     }
 }
 
+void keep_recording_off(int fd) {
+    struct stat file {};
+    if (speaker.kept_off_count == 2 || ::fstat(fd, &file) != 0) return;
+    speaker.kept_off[speaker.kept_off_count++] = {file.st_dev, file.st_ino};
+}
+
 void finish_speaker() {
     if (speaker.sounding != 0) {
         speaker_tone_off(speaker.ports);
         sound_changed();
     }
     const char* path = recording_path();
-    if (path == nullptr) return;
-    const std::string file = wav_file(speaker.recording);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Nothing sounded: a file named there is neither made nor cut.
+    if (path == nullptr || speaker.recording.changes.empty()) return;
+    // Opened without emptying, so that the run's own files can be told by
+    // their identity first; without waiting for the reader of a FIFO.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return;
-    write_all(fd, file.data(), file.size());
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && kept_off(opened)) {
+        ::close(fd);
+        err("speaker recording not written: %s is the run's input or output\n", path);
+        return;
+    }
+    const std::string file = wav_file(speaker.recording);
+    if (::ftruncate(fd, 0) == 0 || !S_ISREG(opened.st_mode)) write_all(fd, file.data(), file.size());
     ::close(fd);
 }
 

@@ -18,7 +18,30 @@ void remember_identity(FileStream& stream) {
         stream.device = info.st_dev;
         stream.inode = info.st_ino;
         stream.regular = S_ISREG(info.st_mode);
+        stream.opened_size = info.st_size;
+        stream.opened_mtime = info.st_mtim;
     }
+}
+
+// The stand-in that the console put on a closed standard descriptor: a
+// name for it is no file the user has.
+bool is_stand_in(const FileStream& stream) {
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat info {};
+        if (console::closed_at_start(fd) && ::fstat(fd, &info) == 0 && info.st_dev == stream.device &&
+            info.st_ino == stream.inode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool refuse_stand_in(FileStream& stream) {
+    if (!is_stand_in(stream)) return true;
+    ::close(stream.fd);
+    stream = FileStream{};
+    errno = EBADF;
+    return false;
 }
 
 }  // namespace
@@ -38,7 +61,7 @@ bool open_input(FileStream& stream, const std::string& name) {
     stream = FileStream{};
     stream.fd = fd;
     remember_identity(stream);
-    return true;
+    return refuse_stand_in(stream);
 }
 
 bool open_output(FileStream& stream, const std::string& name) {
@@ -46,6 +69,24 @@ bool open_output(FileStream& stream, const std::string& name) {
     do {
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR && !console::break_requested());
+    if (fd < 0) return false;
+    stream = FileStream{};
+    stream.fd = fd;
+    remember_identity(stream);
+    return refuse_stand_in(stream);
+}
+
+bool names_standard_output(const std::string& name) {
+    if (console::closed_at_start(1)) return false;
+    struct stat named {}, standard {};
+    if (::stat(name.c_str(), &named) != 0 || ::fstat(1, &standard) != 0) return false;
+    return named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
+}
+
+bool open_standard_output(FileStream& stream) {
+    // A duplicate shares the open file, its position and its append mode;
+    // closing it reports what a close of standard output would.
+    const int fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     stream = FileStream{};
     stream.fd = fd;
@@ -108,10 +149,22 @@ bool sync_to_disk(FileStream& stream, const std::string& name) {
         stream.error = errno;
         return false;
     }
-    // The entry to make durable is the file's own, wherever a symbolic link points.
-    char* resolved = ::realpath(name.c_str(), nullptr);
-    const std::string path = resolved != nullptr ? resolved : name;
-    std::free(resolved);
+    // A file removed meanwhile is on no disk the user can reach.
+    struct stat info {};
+    if (::fstat(stream.fd, &info) == 0 && info.st_nlink == 0) return false;
+    // The entry to make durable is the file's own, whatever name led to it
+    // (a symbolic link, /dev/stdout).
+    std::string path;
+    char link[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(stream.fd);
+    const ssize_t length = ::readlink(self.c_str(), link, sizeof link);
+    if (length > 0 && link[0] == '/' && static_cast<std::size_t>(length) < sizeof link) {
+        path.assign(link, static_cast<std::size_t>(length));
+    } else {
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        path = resolved != nullptr ? resolved : name;
+        std::free(resolved);
+    }
     const auto slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <sys/types.h>
 
@@ -15,12 +16,22 @@ struct FileStream {
     dev_t device = 0;           // identity of the open file
     ino_t inode = 0;
     bool regular = false;
+    std::int64_t opened_size = 0;  // size and modification time at the open
+    timespec opened_mtime{};
 };
 
-bool open_input(FileStream& stream, const std::string& name);   // binary reading
+// Binary reading. A name of a standard descriptor that the caller left
+// closed (/dev/stdin with standard input closed) fails, errno EBADF.
+bool open_input(FileStream& stream, const std::string& name);
 // Binary writing: creates the file if needed but does not empty it, so the
 // caller can first make sure it is not the input; then truncate_output.
 bool open_output(FileStream& stream, const std::string& name);
+// True when `name` is a name of the file or pipe that standard output
+// already is (/dev/stdout, /proc/self/fd/1, or its own name).
+bool names_standard_output(const std::string& name);
+// Standard output as the output, as it is: the same open file, so an
+// append stays an append and a pipe a pipe; never emptied.
+bool open_standard_output(FileStream& stream);
 bool truncate_output(FileStream& stream);
 std::int64_t stream_length(const FileStream& stream);
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure
@@ -29,7 +40,9 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 // Writes all `size` bytes, retrying partial writes; false on failure, and
 // false (error EINTR) as soon as a break is pending.
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
-// fsync of the file, then of the directory that holds `name`.
+// fsync of the file, then of the directory that holds it (found from the
+// open file, `name` only where that fails). False also when the file has
+// no name left on the disk.
 bool sync_to_disk(FileStream& stream, const std::string& name);
 bool close_stream(FileStream& stream);
 

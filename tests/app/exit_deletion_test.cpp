@@ -1,10 +1,13 @@
-// When the exit routine may delete the input: every condition that guards
-// the user's only copy, each failing on its own.
+// When the exit routine may delete the input: every guard of the user's
+// only copy, each failing on its own against a run that may delete.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,9 +18,12 @@
 
 namespace {
 
+using app::DeletionVerdict;
+
 struct ExitDeletion : testing::Test {
     std::string dir;
     std::string input;
+    int fifo_writer = -1;
 
     void SetUp() override {
         char pattern[] = "/tmp/tarnoval-deletion.XXXXXX";
@@ -28,80 +34,116 @@ struct ExitDeletion : testing::Test {
         run_record::RunState& run = run_record::run_state;
         run = run_record::RunState{};
         run.input_name = input;
+        // Open, as the run leaves it until the decision.
         ASSERT_TRUE(run_record::open_input(run.input_stream, input));
-        ASSERT_TRUE(run_record::close_stream(run.input_stream));
         // A pass that read everything and a copy that reached the disk.
         run.delete_input = 1;
         run.current_byte = -1;
         run.output_on_disk = true;
     }
     void TearDown() override {
+        run_record::close_stream(run_record::run_state.input_stream);
+        if (fifo_writer >= 0) ::close(fifo_writer);
         run_record::run_state = run_record::RunState{};
         std::system(("rm -rf '" + dir + "'").c_str());
     }
-    static void write_file(const std::string& name, const char* text) {
-        std::FILE* file = std::fopen(name.c_str(), "wb");
+    static void write_file(const std::string& name, const char* text, const char* mode = "wb") {
+        std::FILE* file = std::fopen(name.c_str(), mode);
         ASSERT_NE(file, nullptr);
         std::fputs(text, file);
         std::fclose(file);
     }
+    // Sets the input's modification time to the one it had at the open, plus `ns`.
+    void set_mtime_from_open(long long ns) const {
+        const timespec opened = run_record::run_state.input_stream.opened_mtime;
+        const long long total = opened.tv_nsec + ns;
+        const timespec times[2] = {{0, UTIME_OMIT}, {opened.tv_sec + total / 1000000000, total % 1000000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    }
 };
 
 TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) {
-    EXPECT_TRUE(app::input_may_be_deleted());
+    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::allowed);
 }
 
-TEST_F(ExitDeletion, EachMissingConditionKeepsTheInput) {
+TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
     run_record::RunState& run = run_record::run_state;
-    run.delete_input = 0;
-    EXPECT_FALSE(app::input_may_be_deleted()) << "without -K";
-    run.delete_input = 1;
-    run.current_byte = 0;
-    EXPECT_FALSE(app::input_may_be_deleted()) << "the pass did not reach the end";
-    run.current_byte = 'x';
-    EXPECT_FALSE(app::input_may_be_deleted()) << "the pass stopped on a byte";
-    run.current_byte = -1;
-    run.io_failed = true;
-    EXPECT_FALSE(app::input_may_be_deleted()) << "a read, write or close failed";
-    run.io_failed = false;
-    run.output_on_disk = false;
-    EXPECT_FALSE(app::input_may_be_deleted()) << "the copy is not known to be on disk";
-    run.output_on_disk = true;
-    EXPECT_TRUE(app::input_may_be_deleted());
-}
-
-TEST_F(ExitDeletion, KeepsTheInputWhenItsNameNowNamesAnotherFile) {
-    const std::string other = dir + "/other.txt";
-    write_file(other, "not the file that was read");
-    ASSERT_EQ(std::rename(other.c_str(), input.c_str()), 0);
-    EXPECT_FALSE(app::input_may_be_deleted());
-}
-
-TEST_F(ExitDeletion, KeepsTheInputWhenItIsGoneOrADirectory) {
-    ASSERT_EQ(::unlink(input.c_str()), 0);
-    EXPECT_FALSE(app::input_may_be_deleted());
-    ASSERT_EQ(::mkdir(input.c_str(), 0700), 0);
-    EXPECT_FALSE(app::input_may_be_deleted());
-}
-
-TEST_F(ExitDeletion, KeepsAWriteProtectedInput) {
-    ASSERT_EQ(::chmod(input.c_str(), 0444), 0);
-    EXPECT_FALSE(app::input_may_be_deleted());
-    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
-    EXPECT_TRUE(app::input_may_be_deleted());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        DeletionVerdict expected;
+    };
+    const Case cases[] = {
+        {"without -K", [&] { run.delete_input = 0; }, DeletionVerdict::kept},
+        {"the pass did not reach the end", [&] { run.current_byte = 0; }, DeletionVerdict::kept},
+        {"the pass stopped on a byte", [&] { run.current_byte = 'x'; }, DeletionVerdict::kept},
+        {"a read, write or close failed", [&] { run.io_failed = true; }, DeletionVerdict::kept},
+        {"the copy is not known to be on disk", [&] { run.output_on_disk = false; }, DeletionVerdict::kept},
+        {"the name is gone", [&] { ASSERT_EQ(::unlink(input.c_str()), 0); }, DeletionVerdict::kept},
+        {"the name is a symbolic link to the file read",
+         [&] {
+             run.input_name = dir + "/link";
+             ASSERT_EQ(::symlink(input.c_str(), run.input_name.c_str()), 0);
+         },
+         DeletionVerdict::kept},
+        {"another file renamed over the name",
+         [&] {
+             write_file(dir + "/other", "xyz");
+             ASSERT_EQ(std::rename((dir + "/other").c_str(), input.c_str()), 0);
+         },
+         DeletionVerdict::kept_replaced},
+        // The same inode number on another file system.
+        {"the name is on another device", [&] { run.input_stream.device ^= 1; }, DeletionVerdict::kept_replaced},
+        {"appended to, time set back",
+         [&] {
+             write_file(input, "def", "ab");
+             set_mtime_from_open(0);
+         },
+         DeletionVerdict::kept_modified},
+        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); },
+         DeletionVerdict::kept_modified},
+        {"written a nanosecond later, size kept", [&] { set_mtime_from_open(1); }, DeletionVerdict::kept_modified},
+        {"write-protected", [&] { ASSERT_EQ(::chmod(input.c_str(), 0444), 0); }, DeletionVerdict::kept},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(app::deletion_verdict(), DeletionVerdict::allowed) << "before the change";
+        entry.change();
+        EXPECT_EQ(app::deletion_verdict(), entry.expected);
+    }
 }
 
 TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
+    // A FIFO read to its end, unchanged since: everything else would allow it.
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fifo_writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so that the open for reading does not wait
+    ASSERT_GE(fifo_writer, 0);
     run_record::RunState& run = run_record::run_state;
+    run_record::close_stream(run.input_stream);
+    ASSERT_TRUE(run_record::open_input(run.input_stream, fifo));
     run.input_name = fifo;
-    struct stat info {};
-    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
-    run.input_stream.device = info.st_dev;
-    run.input_stream.inode = info.st_ino;
-    run.input_stream.regular = false;
-    EXPECT_FALSE(app::input_may_be_deleted());
+    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::kept);
+}
+
+TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to ask as another user";
+    // Mode bits that allow writing, but not to this user: nobody, asking
+    // about root's 0644 file.
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(app::deletion_verdict() == DeletionVerdict::kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::allowed) << "as root";
 }
 
 }  // namespace

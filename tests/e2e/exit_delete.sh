@@ -1,7 +1,11 @@
-# -K deletes the input only after a completed copy that is safely on disk;
-# every other way a run can end keeps it.
+# -K deletes the input only after a completed copy that is safely on disk,
+# and only the regular file itself that was read, unchanged; every other way
+# a run can end keeps it.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+: "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
+# The preload library comes ahead of a sanitizer runtime; let that be.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # make_input NAME: about 600 KB of mixed text and binary bytes.
 make_input() {
@@ -84,5 +88,63 @@ if mount -t tmpfs -o size=64k tarnoval-test small 2>/dev/null; then
 else
     echo "skipped: full filesystem (cannot mount a tmpfs here)"
 fi
+
+# --- the deletion rule ---
+# Each row differs from the first, an ordinary run that deletes, in one
+# thing: how the input is named, or what happens to it between the end of
+# the pass and the exit routine (the preload holds the output's sync until
+# the row's action is done).
+#   what | setup | -I name | standard input | action | in.bin afterwards | line on standard error
+cp master.bin in.bin
+LC_ALL=C tr a-y b-z < master.bin > other.bin  # the same size, other bytes
+printf 'more\n' | cat master.bin - > appended.bin
+printf 'new contents\n' > rewritten.bin
+rows=(
+    "ordinary run||in.bin|/dev/null|:|gone|"
+    "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|"
+    "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|"
+    "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|"
+    "another file under the name, same size and time (inode reuse)||in.bin|/dev/null|touch -r in.bin stamp; rm in.bin; cp other.bin in.bin; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it was replaced during the copy."
+    "appended to after the pass||in.bin|/dev/null|printf 'more\n' >> in.bin|appended.bin|Input file in.bin not deleted: it changed during the copy."
+    "rewritten in place after the pass||in.bin|/dev/null|printf 'new contents\n' > in.bin|rewritten.bin|Input file in.bin not deleted: it changed during the copy."
+    "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r what setup name stdin action kept message <<< "$row"
+    rm -f in.bin out.bin lnk stdin.lnk fd0.lnk gate.reached gate.go
+    cp master.bin in.bin
+    eval "$setup"
+    TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout 60 "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
+    pid=$!
+    for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+    check "$what: the run reached the sync before the deletion" test -e gate.reached
+    eval "$action"
+    touch gate.go
+    wait "$pid"
+    expect_eq "$what: status" 0 "$?"
+    if [ "$kept" = gone ]; then
+        check "$what: input deleted" test ! -e in.bin
+    else
+        check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
+    fi
+    [ "$action" = "rm out.bin" ] || check "$what: copy whole" cmp -s expected.bin out.bin
+    [ -n "$setup" ] && check "$what: the link kept" test -L "$name"
+    expect_eq "$what: standard error" "$message" "$(cat row.err)"
+done
+rm -f lnk stdin.lnk fd0.lnk
+
+# --- a sync or a close of the output that fails keeps the input ---
+faults=("failed fsync:TARNOVAL_TEST_IO_FAIL_FSYNC" "failed close:TARNOVAL_TEST_IO_FAIL_CLOSE")
+for entry in "${faults[@]}"; do
+    what=${entry%%:*}
+    cp master.bin in.bin
+    rm -f out.bin
+    env "${entry#*:}=5" TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null
+    expect_eq "$what: status" 1 "$?"
+    check "$what: input kept" cmp -s master.bin in.bin
+    check "$what: reported" grep -qxF "write error on out.bin: Input/output error" fault.out
+done
 
 finish

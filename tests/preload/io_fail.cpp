@@ -7,9 +7,20 @@
 //                                      that crosses N is cut short at N)
 //   TARNOVAL_TEST_IO_FAIL_ERRNO=E      the error number (5 EIO, 28 ENOSPC)
 //
+// Without TARNOVAL_TEST_IO_FAIL_AFTER every byte passes; on the same file:
+//
+//   TARNOVAL_TEST_IO_SHORT_WRITES=N    each write takes at most N bytes
+//   TARNOVAL_TEST_IO_FAIL_FSYNC=E      fsync fails with error E
+//   TARNOVAL_TEST_IO_FAIL_CLOSE=E      close closes, then reports error E
+//   TARNOVAL_TEST_IO_FSYNC_GATE=PATH   fsync first creates PATH.reached, then
+//                                      waits (up to 60 s) until PATH.go exists:
+//                                      the test acts between the pass and
+//                                      the exit routine
+//
 // Every other file and descriptor passes through untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +28,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -37,6 +50,7 @@ long long setting(const char* name) {
 // when none may.
 ssize_t allowance(int fd, size_t count) {
     if (fd < 0 || fd != watched_fd.load()) return static_cast<ssize_t>(count);
+    if (std::getenv("TARNOVAL_TEST_IO_FAIL_AFTER") == nullptr) return static_cast<ssize_t>(count);
     const long long left = setting("TARNOVAL_TEST_IO_FAIL_AFTER") - passed.load();
     if (left <= 0 && count > 0) {
         errno = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_ERRNO"));
@@ -76,6 +90,10 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
     static const auto real = reinterpret_cast<write_fn>(::dlsym(RTLD_NEXT, "write"));
+    const long long cap = setting("TARNOVAL_TEST_IO_SHORT_WRITES");
+    if (cap > 0 && fd >= 0 && fd == watched_fd.load() && static_cast<long long>(count) > cap) {
+        count = static_cast<size_t>(cap);
+    }
     const ssize_t allowed = allowance(fd, count);
     if (allowed < 0) return -1;
     const ssize_t put = real(fd, buffer, static_cast<size_t>(allowed));
@@ -85,6 +103,33 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
 
 extern "C" int close(int fd) {
     static const auto real = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
-    if (fd >= 0 && fd == watched_fd.load()) watched_fd = -1;
+    const bool watched = fd >= 0 && fd == watched_fd.load();
+    if (watched) watched_fd = -1;
+    const int result = real(fd);
+    const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_CLOSE"));
+    if (!watched || result != 0 || error == 0) return result;
+    errno = error;
+    return -1;
+}
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (fd < 0 || fd != watched_fd.load()) return real(fd);
+    if (const char* gate = std::getenv("TARNOVAL_TEST_IO_FSYNC_GATE")) {
+        const std::string reached = std::string(gate) + ".reached", go = std::string(gate) + ".go";
+        static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
+        const int marker = real_open(reached.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (marker >= 0) ::close(marker);
+        struct stat info {};
+        for (int waited = 0; waited < 6000 && ::stat(go.c_str(), &info) != 0; ++waited) {
+            const timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_FSYNC"));
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
     return real(fd);
 }

@@ -1,0 +1,151 @@
+# Standard output as the output (a file, an append, a pipe; the display on
+# and off; with and without -K), a file-size limit, writes that the system
+# takes in short pieces, names of closed standard descriptors, and the
+# speaker recording never written onto the run's own files.
+. "$(dirname "$0")/lib.sh"
+cd "$WORK"
+: "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
+# The preload library comes ahead of a sanitizer runtime; let that be.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+{ for i in $(seq 1 2000); do printf 'line %d of the quick brown fox\r\n' "$i"; done
+  head -c 300000 /dev/urandom; } > master.bin
+LC_ALL=C tr a-z A-Z < master.bin > expected.bin
+printf 'an earlier line\n' > earlier.txt
+cat earlier.txt expected.bin > appended.bin
+
+# --- standard output as the output ---
+# to_stdout KIND NAME ARGS...: the program with -O NAME and standard output
+# a fresh file (file), a file opened for appending (append) or a pipe into
+# gzip (pipe); afterwards got.bin holds what arrived there, got.err the
+# program's standard error, $status its status.
+to_stdout() {
+    local kind=$1 name=$2
+    shift 2
+    rm -f got.bin got.gz
+    case $kind in
+        file) timeout 60 "$TARNOVAL" "$@" -O "$name" > got.bin 2> got.err < /dev/null; status=$? ;;
+        append) cp earlier.txt got.bin
+                timeout 60 "$TARNOVAL" "$@" -O "$name" >> got.bin 2> got.err < /dev/null; status=$? ;;
+        pipe) timeout 60 "$TARNOVAL" "$@" -O "$name" 2> got.err < /dev/null | gzip -c > got.gz
+              status=${PIPESTATUS[0]}
+              gzip -dc got.gz > got.bin ;;
+    esac
+}
+
+#   kind | name for -O | what standard output must hold afterwards | -K deletes
+targets=("file|/dev/stdout|expected.bin|yes" "file|/proc/self/fd/1|expected.bin|yes" "file|got.bin|expected.bin|yes"
+         "append|/dev/stdout|appended.bin|yes" "pipe|/dev/stdout|expected.bin|no" "pipe|/proc/self/fd/1|expected.bin|no")
+for target in "${targets[@]}"; do
+    IFS='|' read -r kind name holds deletes <<< "$target"
+    for mode in -S ""; do
+        for keep in "" -K; do
+            what="$kind, -O $name ${mode:-display} ${keep:-no -K}"
+            cp master.bin in.bin
+            to_stdout "$kind" "$name" $mode $keep -I in.bin
+            expect_eq "$what: status" 0 "$status"
+            check "$what: standard output holds exactly the copy" cmp -s "$holds" got.bin
+            check "$what: the count on standard error" grep -qF 'Number of byte(s) change' got.err
+            check "$what: the closing block on standard error" grep -qF 'to the author' got.err
+            if [ "$keep" = -K ] && [ "$deletes" = yes ]; then
+                check "$what: input deleted after the copy reached the disk" test ! -e in.bin
+            else
+                check "$what: input kept" cmp -s master.bin in.bin
+            fi
+        done
+    done
+done
+
+# Standard error into the same file: our text would spoil the copy, so it goes nowhere.
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+expect_eq "standard error into the output too: status" 0 "$?"
+check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
+
+# Standard output appending to the input itself: refused, the input untouched.
+cp master.bin in.bin
+timeout 60 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout >> in.bin 2> got.err < /dev/null
+expect_eq "standard output is the input: status" 1 "$?"
+check "standard output is the input: input untouched" cmp -s master.bin in.bin
+check "standard output is the input: said why" \
+    grep -qxF " It is the input file itself; the input was left untouched." got.err
+
+# The display on the terminal of standard error, the copy in a file.
+term_start 80 25 "'$TARNOVAL' -I master.bin -O /dev/stdout > term.bin"
+if term_wait_for "[exit 0]" 30; then
+    check "display on standard error's terminal: copy clean" cmp -s expected.bin term.bin
+    check "display on standard error's terminal: final screen shown" term_wait_for "║$(printf '█%.0s' $(seq 50))║" 1
+    check "display on standard error's terminal: count shown" term_wait_for "Number of byte(s) change" 1
+    expect_eq "display on standard error's terminal: cursor visible" 1 "$(term_flag cursor_flag)"
+    expect_eq "display on standard error's terminal: main screen back" 0 "$(term_flag alternate_on)"
+fi
+term_stop
+
+# --- names of standard descriptors that the caller closed ---
+rm -f out.bin
+timeout 60 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
+expect_eq "-I /dev/stdin, standard input closed: status" 1 "$?"
+check "-I /dev/stdin, standard input closed: reported" grep -qxF " Failed to open input file /dev/stdin." closed.out
+check "-I /dev/stdin, standard input closed: no output made" test ! -e out.bin
+timeout 60 "$TARNOVAL" -S -I /dev/null -O out.bin > closed.out 2>&1 <&-
+expect_eq "-I /dev/null, standard input closed: status" 0 "$?"
+check "-I /dev/null, standard input closed: an empty copy" test -f out.bin -a ! -s out.bin
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout 2> closed.err >&-
+expect_eq "-O /dev/stdout, standard output closed: status" 1 "$?"
+
+# --- a file-size limit: an ordinary write error, the terminal given back ---
+limit_bytes=$((100 * 1024))
+cp master.bin in.bin
+rm -f out.bin
+( ulimit -f 100; exec timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > limit.out 2> limit.err < /dev/null )
+expect_eq "file-size limit: status" 1 "$?"
+check "file-size limit: reported" grep -qxF "write error on out.bin: File too large" limit.out
+check "file-size limit: input kept" cmp -s master.bin in.bin
+check "file-size limit: output is the converted start" cmp -s out.bin <(head -c "$limit_bytes" expected.bin)
+rm -f out.bin
+term_start 80 25 "ulimit -f 100; '$TARNOVAL' -K -I in.bin -O out.bin"
+if term_wait_for "[exit 1]" 30; then
+    check "file-size limit on a terminal: reported" term_wait_for "write error on out.bin: File too large" 1
+    expect_eq "file-size limit on a terminal: cursor visible" 1 "$(term_flag cursor_flag)"
+    expect_eq "file-size limit on a terminal: main screen back" 0 "$(term_flag alternate_on)"
+    check "file-size limit on a terminal: input kept" cmp -s master.bin in.bin
+fi
+term_stop
+
+# --- writes taken 1,000 bytes at a time: each piece goes on where the last ended ---
+for mode in -S ""; do
+    cp master.bin in.bin
+    rm -f out.bin
+    TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_SHORT_WRITES=1000 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout 60 "$TARNOVAL" $mode -K -I in.bin -O out.bin > short.out 2>&1 < /dev/null
+    expect_eq "short writes ($mode): status" 0 "$?"
+    check "short writes ($mode): output as tr makes it" cmp -s expected.bin out.bin
+    check "short writes ($mode): input deleted after the whole copy" test ! -e in.bin
+done
+
+# --- the speaker recording: only when it sounded, never onto the run's files ---
+cp master.bin in.bin
+rm -f out.bin
+TARNOVAL_SPEAKER_WAV=out.bin timeout 60 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+expect_eq "recording named as the output: status" 0 "$?"
+check "recording named as the output: the copy stays" cmp -s expected.bin out.bin
+check "recording named as the output: input deleted after the copy" test ! -e in.bin
+expect_eq "recording named as the output: said so" \
+    "speaker recording not written: out.bin is the run's input or output" "$(cat wav.err)"
+cp master.bin in.bin
+TARNOVAL_SPEAKER_WAV=in.bin timeout 60 "$TARNOVAL" -S -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+check "recording named as the input: input untouched" cmp -s master.bin in.bin
+expect_eq "recording named as the input: said so" \
+    "speaker recording not written: in.bin is the run's input or output" "$(cat wav.err)"
+export TARNOVAL_SPEAKER_WAV=/dev/stdout
+to_stdout pipe /dev/stdout -S -T -I master.bin
+unset TARNOVAL_SPEAKER_WAV
+check "recording onto standard output's pipe: the stream clean" cmp -s expected.bin got.bin
+check "recording onto standard output's pipe: said so" grep -qxF \
+    "speaker recording not written: /dev/stdout is the run's input or output" got.err
+printf 'keep me\n' > other.txt
+TARNOVAL_SPEAKER_WAV=other.txt timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"
+TARNOVAL_SPEAKER_WAV=new.wav timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+check "no -T: no recording made" test ! -e new.wav
+
+finish
