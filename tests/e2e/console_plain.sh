@@ -63,7 +63,7 @@ expect_eq "NO_COLOR: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" noco
 term_start 80 25 "sleep 0.3; TERM=dumb '$TARNOVAL'"
 term_record "$WORK/dumb.raw"
 sleep 1
-expect_eq "TERM=dumb: no alternate screen" 0 "$(term_flag alternate_on)"
+expect_terminal_back "TERM=dumb, while waiting"
 term_keys x y
 if term_wait_for "[exit 0]" 5; then
     check "TERM=dumb: transcript shown" term_wait_for "Introduction" 1
