@@ -63,7 +63,7 @@ void query_size() {
 
 // Line mode on a terminal in the foreground: the cursor as the model has it.
 void sync_line_cursor() {
-    ConsoleState& state = console_state;
+    const ConsoleState& state = console_state;
     if (!state.terminal || !state.foreground || state.owned || state.left) return;
     const bool hide = state.model.shape == CursorShape::hidden;
     if (hide == cursor_hidden_by_us()) return;
@@ -223,8 +223,9 @@ void start() {
     state.terminal = ::isatty(1) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
-    struct stat out {};
-    state.prompt_visible = ::isatty(1) == 1 || (::fstat(1, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode)));
+    struct stat output {};
+    const bool stream = ::fstat(1, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+    state.prompt_visible = ::isatty(1) == 1 || stream;
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);

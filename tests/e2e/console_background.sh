@@ -25,7 +25,7 @@ term_keys "stty -g > modes.before" Enter
 # --- a whole run and the usage pages in the background ---
 term_record "$WORK/pane.raw"
 sleep 0.2
-term_keys "'$TARNOVAL' -I big.txt -O big.up & wait \$!; echo \"[run status \$?]\"" Enter
+term_keys "'$TARNOVAL' -T -I big.txt -O big.up & wait \$!; echo \"[run status \$?]\"" Enter
 check "background run: finishes" term_wait_for "[run status 0]" 20
 check "background run: whole copy" cmp -s big.up <(tr a A < big.txt)
 term_keys "'$TARNOVAL' & wait \$!; echo \"[usage status \$?]\"" Enter
@@ -36,6 +36,7 @@ check "background: terminal modes untouched" cmp -s modes.before modes.after
 expect_terminal_back "background"
 expect_eq "background: never the alternate screen" "" "$(grep -aoF "${esc}[?1049h" pane.raw | head -1)"
 expect_eq "background: never the cursor hidden" "" "$(grep -aoF "${esc}[?25l" pane.raw | head -1)"
+check "background: -T still rings the bell" grep -qaF $'\a' pane.raw
 
 # --- a stalled run: background, foreground, Ctrl-Z, bg, the end ---
 mkfifo in.fifo

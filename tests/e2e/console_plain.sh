@@ -25,10 +25,10 @@ expect_eq "stdin closed: status" 0 "$?"
 check "stdin closed: same transcript" cmp -s usage.out closed.out
 expect_eq "stdin closed: no standard error" "" "$(cat closed.err)"
 
-# Keys from a pipe are bytes: one byte per wait.
+# Bytes on standard input are no keys: the same pages, nothing waits.
 printf 'ab' | timeout 20 "$TARNOVAL" > keys.out
-expect_eq "keys from a pipe: status" 0 "$?"
-check "keys from a pipe: same transcript" cmp -s usage.out keys.out
+expect_eq "bytes on standard input: status" 0 "$?"
+check "bytes on standard input: same transcript" cmp -s usage.out keys.out
 
 # --- a run with the progress screen: plain, bounded output ---
 head -c 20000 /dev/zero | tr '\0' 'a' > small.txt
