@@ -24,9 +24,7 @@ ConsoleState console_state;
 namespace {
 
 constexpr long long frame_interval_ms = 40;  // about 25 frames a second
-
-constexpr std::string_view restore_line = "\x1b[?25h";
-constexpr std::string_view restore_owned = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr long long foreground_check_ms = 200;
 
 long long coarse_ms() {
     timespec now{};
@@ -89,30 +87,67 @@ void query_size() {
     }
 }
 
-void take_signals() {
+// Line mode on a terminal in the foreground: the cursor as the model has it.
+void sync_line_cursor() {
+    const ConsoleState& state = console_state;
+    if (!state.terminal || !state.foreground || state.owned || state.left) return;
+    const bool hide = state.model.shape == CursorShape::hidden;
+    if (hide == cursor_hidden_by_us()) return;
+    if (hide) {
+        note_cursor_hidden();
+        line_mode_bytes("\x1b[?25l");
+    } else {
+        line_mode_bytes("\x1b[?25h");
+        note_cursor_shown();
+    }
+}
+
+// After a stop, or when a run from the background may have been brought
+// to the foreground: the terminal is taken (again) only in the foreground.
+void take_terminal_if_foreground() {
     ConsoleState& state = console_state;
+    if (state.terminal) state.foreground = in_foreground(state.text_fd);
+    state.last_foreground_check_ms = coarse_ms();
+    set_keyboard_mode(keyboard_mode());
+    if (presenting()) {
+        state.view.alternate = false;
+        state.view.cursor_visible = -1;
+        state.model.changed = true;
+        query_size();
+    } else {
+        sync_line_cursor();
+    }
+}
+
+// A shell's fg sends no SIGCONT to a job that runs in the background: a
+// run there looks now and then whether it has the terminal.
+bool waiting_for_foreground() {
+    const ConsoleState& state = console_state;
+    return state.terminal && !state.foreground && !state.left;
+}
+
+void check_foreground_if_due() {
+    if (!waiting_for_foreground()) return;
+    if (coarse_ms() - console_state.last_foreground_check_ms < foreground_check_ms) return;
+    take_terminal_if_foreground();
+}
+
+void take_signals() {
     if (signal_flags.resize_pending) {
         signal_flags.resize_pending = 0;
         if (presenting()) query_size();
     }
     if (signal_flags.resumed) {
         signal_flags.resumed = 0;
-        set_keyboard_mode(keyboard_mode());
-        if (presenting()) {
-            state.view.alternate = false;
-            state.view.cursor_visible = -1;
-            query_size();
-        } else if (state.terminal && !state.left && state.line_cursor_visible == 0) {
-            line_mode_bytes("\x1b[?25l");
-        }
+        take_terminal_if_foreground();
     }
 }
 
-void write_transcript() {
+void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model,
         [](void*, const char* bytes, std::size_t length) { write_all(console_state.text_fd, bytes, length); },
-        nullptr);
+        nullptr, console_state.lines_written, end_line);
 }
 
 // From a fatal signal's handler: the transcript needs no allocation.
@@ -120,7 +155,7 @@ void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (state.left) return;
     state.left = true;
-    if (state.owned) write_transcript();
+    if (state.owned) write_transcript(transcript_end);
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -162,7 +197,6 @@ void take_screen() {
     state.model.keep_scrollback = true;
     state.model.scrolled_total = 0;
     if (!state.terminal) return;
-    set_restore_bytes(restore_owned);  // before the first byte that needs it
     query_size();
     state.view.alternate = false;
     if (keyboard_mode() == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
@@ -179,10 +213,24 @@ void present_now() {
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
+    // Noted before the bytes go out: a signal in mid-write gives it back.
+    if (state.view.alternate) note_alternate_screen();
+    if (state.view.cursor_visible == 0) note_cursor_hidden();
     if (!state.frame.empty()) write_all(state.text_fd, state.frame.data(), state.frame.size());
 }
 
+void write_plain_so_far() {
+    ConsoleState& state = console_state;
+    if (!state.owned || state.left || presenting()) return;
+    const std::size_t end_line = model_cursor_line(state.model);
+    if (end_line <= state.lines_written) return;
+    write_transcript(end_line);
+    state.lines_written = end_line;
+}
+
 void present_if_due() {
+    if (signal_flags.resumed) take_signals();
+    check_foreground_if_due();
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
@@ -198,15 +246,17 @@ void start() {
     if (state.started) return;
     state.started = true;
     guard_standard_descriptors();
-    const char* term = std::getenv("TERM");
-    state.terminal = ::isatty(1) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    state.terminal = takes_escapes(1);
+    // Started in the background (`tarnoval ... &`): the terminal is left alone.
+    state.foreground = !state.terminal || in_foreground(1);
+    struct stat output {};
+    const bool stream = ::fstat(1, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+    state.prompt_visible = ::isatty(1) == 1 || stream;
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
-    state.keyboard_terminal = ::isatty(0) == 1;
     model_reset(state.model);
-    remember_keyboard_modes();
-    if (state.terminal) set_restore_bytes(restore_line);
+    start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
     install_signal_handlers();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
@@ -219,9 +269,10 @@ void send_text_to_standard_error() {
     if (state.text_fd != 1 || state.owned || state.left) return;
     // Standard output is the copy from now on: what line mode did to it, if
     // it is a terminal, is undone first, and nothing of ours goes there again.
-    if (state.terminal && state.line_cursor_visible == 0) line_mode_bytes(restore_line);
-    state.line_cursor_visible = -1;
-    set_restore_bytes({});
+    if (cursor_hidden_by_us()) {
+        line_mode_bytes("\x1b[?25h");
+        note_cursor_shown();
+    }
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
     state.text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
@@ -230,10 +281,9 @@ void send_text_to_standard_error() {
     // The screen goes to a terminal of its own only; on the terminal that
     // shows the copy it would be drawn over it.
     state.terminal = state.text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
+    state.foreground = !state.terminal || in_foreground(2);
     set_restore_descriptor(state.text_fd);
-    if (!state.terminal) return;
-    set_restore_bytes(restore_line);
-    set_cursor_shape(state.model.shape);
+    sync_line_cursor();
 }
 
 void clear_screen() {
@@ -261,11 +311,7 @@ void console_write(const char* format, ...) {
 void set_cursor_shape(CursorShape shape) {
     ConsoleState& state = console_state;
     model_set_shape(state.model, shape);
-    if (state.terminal && !state.owned && !state.left) {
-        const int visible = shape == CursorShape::normal ? 1 : 0;
-        if (visible != state.line_cursor_visible) line_mode_bytes(visible ? "\x1b[?25h" : "\x1b[?25l");
-        state.line_cursor_visible = visible;
-    }
+    sync_line_cursor();
     present_if_due();
 }
 
@@ -325,11 +371,15 @@ WaitResult wait_readable(int fd) {
                 until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
                 limit = &until_due;
             }
+        } else if (waiting_for_foreground()) {
+            until_due.tv_nsec = foreground_check_ms * 1000000L;
+            limit = &until_due;
         }
         switch (wait_for(fd, limit)) {
             case Wake::ready:
                 return WaitResult::ready;
             case Wake::timeout:
+                check_foreground_if_due();
                 continue;  // the frame is due now
             case Wake::signal:
                 if (!signal_flags.break_pending) present_now();
@@ -353,8 +403,7 @@ void leave() {
     finish_speaker();
     state.left = true;
     give_terminal_back();
-    set_restore_bytes({});
-    if (state.owned) write_transcript();
+    if (state.owned) write_transcript(transcript_end);
 }
 
 }  // namespace console

@@ -8,7 +8,10 @@
 // model, at most about 25 frames a second and always before a wait; at the
 // end the terminal is given back and the owned screen is written as plain
 // lines (the transcript). Off a terminal only the transcript is written,
-// once, at the end, and never an escape byte.
+// never an escape byte: at the end, and before a key wait the lines that
+// stand complete by then. A run in the background leaves the terminal
+// alone (no mode, cursor or screen change) and is shown as off a terminal
+// until it is brought to the foreground.
 //
 // Text: a run of bytes 0x80-0xFF that is valid UTF-8 as a whole shows as
 // UTF-8 (names as typed); any other run shows byte by byte in code page
@@ -61,8 +64,12 @@ void report_error(const char* prefix);
 
 // --- Keyboard ---
 // One key, no echo; an extended key gives 0, then its scan code at the next
-// call. Returns early (with 0) when a break is pending. Standard input that
-// is not a terminal gives one byte per call, and 0 at once at its end.
+// call. Keys come from the terminal (standard input when it is one, else
+// the controlling terminal), never from redirected input. Off the
+// terminal's screen the screen's complete lines are written as plain text
+// first, so the prompt stands before the wait. Returns 0 at once where
+// nobody can see the prompt or answer it (no terminal, the background,
+// standard output a file) and when a break is pending.
 int read_key();
 
 // --- Speaker ---

@@ -13,7 +13,7 @@ struct ConsoleState {
     ScreenModel model;
     TerminalView view;
     bool started = false;
-    bool terminal = false;         // the text descriptor is a terminal that takes escapes
+    bool terminal = false;         // stdout is a terminal that takes escapes
     bool owned = false;            // the first clear screen has happened
     bool left = false;             // leave() has run
     bool colour = true;            // NO_COLOR not set
@@ -21,19 +21,30 @@ struct ConsoleState {
     int text_fd = 1;               // text, screen and transcript; -1: nowhere
     int error_fd = 2;              // standard error text
     bool closed_at_start[3] = {};  // standard descriptors the caller left closed
-    bool keyboard_terminal = false;
-    int line_cursor_visible = -1;  // what line mode last sent: 1, 0, -1 none
+    bool foreground = true;        // that terminal is not another job's now
+    bool prompt_visible = false;   // stdout may be read as it comes: a terminal, pipe or socket
+    std::size_t lines_written = 0; // transcript lines already written as plain text
     long long last_frame_ms = -1000;
+    long long last_foreground_check_ms = 0;
     std::string frame;
 };
 extern ConsoleState console_state;
 
-// True while frames go to the terminal.
-inline bool presenting() { return console_state.terminal && console_state.owned && !console_state.left; }
+// True while frames go to the terminal. In the background nothing is
+// shown there; the screen is taken when the run comes to the foreground.
+inline bool presenting() {
+    return console_state.terminal && console_state.foreground && console_state.owned && !console_state.left;
+}
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
 // Line mode on a terminal: writes `bytes` straight to it.
 void line_mode_bytes(std::string_view bytes);
+// Off the terminal's screen (a pipe, a file, TERM=dumb, the background):
+// the owned screen's complete lines not yet written, as plain text.
+void write_plain_so_far();
+
+// Keyboard: picks the terminal keys come from and remembers its modes.
+void start_keyboard();
 
 // Speaker: silences it and writes the recording (at leave).
 void finish_speaker();

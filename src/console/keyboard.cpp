@@ -1,6 +1,11 @@
-// Read key: raw mode on a terminal, one byte from anything else.
+// Read key. Keys come from a person at a terminal, as the PC's came from
+// its keyboard and never from redirected input: from standard input when
+// it is a terminal, else from the controlling terminal. There is no wait
+// where nobody can see the prompt or press a key: no terminal, a run in
+// the background, or standard output going to a file.
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -12,23 +17,11 @@ namespace console {
 namespace {
 
 KeyboardState keyboard;
+int keyboard_fd = -1;  // the terminal keys come from, or -1
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
-// One byte from a pipe or file; 0 at its end or on an error, at once.
-int read_plain_byte() {
-    for (;;) {
-        const Wake wake = wait_for(0, nullptr);
-        if (wake == Wake::signal) {
-            if (signal_flags.break_pending) return 0;
-            present_now();
-            continue;
-        }
-        unsigned char byte = 0;
-        const ssize_t got = ::read(0, &byte, 1);
-        if (got == 1) return byte;
-        if (got < 0 && errno == EINTR && !signal_flags.break_pending) continue;
-        return 0;
-    }
+bool someone_can_answer() {
+    return keyboard_fd >= 0 && console_state.prompt_visible && in_foreground(keyboard_fd);
 }
 
 int read_terminal_key() {
@@ -37,14 +30,18 @@ int read_terminal_key() {
     int key = -1;
     while (key < 0) {
         const bool partial = keyboard.length > 0;
-        const Wake wake = wait_for(0, partial ? &escape_wait : nullptr);
+        const Wake wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
         if (wake == Wake::signal) {
             if (signal_flags.break_pending) {
                 key = 0;
                 break;
             }
             present_now();
-            if (keyboard_mode() != KeyboardMode::raw) set_keyboard_mode(KeyboardMode::raw);
+            if (!in_foreground(keyboard_fd)) {  // continued in the background: a read would stop us
+                key = 0;
+                break;
+            }
+            set_keyboard_mode(KeyboardMode::raw);
             continue;
         }
         if (wake == Wake::timeout) {
@@ -53,10 +50,11 @@ int read_terminal_key() {
         }
         char bytes[sizeof keyboard.bytes];
         const std::size_t room = sizeof keyboard.bytes - keyboard.length;
-        const ssize_t got = ::read(0, bytes, room);
+        const ssize_t got = ::read(keyboard_fd, bytes, room);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {  // the terminal has gone: never wait again
             key = partial ? keyboard_take(keyboard, true) : 0;
+            keyboard_fd = -1;
             break;
         }
         keyboard_feed(keyboard, std::string_view(bytes, static_cast<std::size_t>(got)));
@@ -68,12 +66,18 @@ int read_terminal_key() {
 
 }  // namespace
 
+void start_keyboard() {
+    keyboard_fd = ::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    remember_keyboard_modes(keyboard_fd);
+}
+
 int read_key() {
     present_now();
+    write_plain_so_far();  // the prompt stands before its wait
     const int ready = keyboard_take(keyboard, false);
     if (ready >= 0) return ready;
     if (signal_flags.break_pending) return 0;
-    if (!console_state.keyboard_terminal) return read_plain_byte();
+    if (!someone_can_answer()) return 0;
     return read_terminal_key();
 }
 

@@ -153,20 +153,34 @@ bool row_blank(const ScreenModel& model, int r) {
 
 }  // namespace
 
-void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context) {
+void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context, std::size_t first_line,
+                      std::size_t end_line) {
     LineWriter writer{sink, context, {}, 0};
     const std::size_t kept = model.scrolled_total < scrollback_lines ? model.scrolled_total : scrollback_lines;
-    for (std::size_t k = model.scrolled_total - kept; k < model.scrolled_total; ++k) {
+    std::size_t k = model.scrolled_total - kept;
+    if (k < first_line) k = first_line;
+    for (; k < model.scrolled_total && k < end_line; ++k) {
         const char32_t* line = model.scrollback[k % scrollback_lines];
         writer_line(writer, [line](int c) { return line[c]; });
     }
+    // Blank rows count at the end only: those before `end_line` are lines.
+    const auto before_end = [&](int rows) {
+        return end_line != transcript_end && model.scrolled_total + static_cast<std::size_t>(rows) <= end_line;
+    };
     int last = screen_rows;
-    while (last > 0 && row_blank(model, last - 1)) --last;
+    while (last > 0 && row_blank(model, last - 1) && !before_end(last)) --last;
     for (int r = 0; r < last; ++r) {
+        const std::size_t number = model.scrolled_total + static_cast<std::size_t>(r);
+        if (number < first_line) continue;
+        if (number >= end_line) break;
         const Cell* row = model.cells[r];
         writer_line(writer, [row](int c) { return row[c].glyph; });
     }
     writer_flush(writer);
+}
+
+std::size_t model_cursor_line(const ScreenModel& model) {
+    return model.scrolled_total + static_cast<std::size_t>(model.row - 1);
 }
 
 std::string model_transcript_text(const ScreenModel& model) {

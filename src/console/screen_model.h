@@ -65,9 +65,16 @@ void model_set_shape(ScreenModel& model, CursorShape shape);
 // Plain-text transcript: the scrolled-off lines, then the screen rows
 // without trailing blank rows; no trailing blanks on a line; "\n" ends each
 // line. `sink` gets the text in pieces; no allocation, so it may run in a
-// signal handler.
+// signal handler. Its lines are numbered from 0 since the scrollback was
+// last emptied: screen row r is line scrolled_total + r - 1. Lines before
+// `first_line` are left out (they were written before), and so are lines
+// from `end_line` on.
 using TranscriptSink = void (*)(void* context, const char* bytes, std::size_t length);
-void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context);
+inline constexpr std::size_t transcript_end = static_cast<std::size_t>(-1);
+void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context, std::size_t first_line = 0,
+                      std::size_t end_line = transcript_end);
+// The number of the cursor's row's line: the lines before it are complete.
+std::size_t model_cursor_line(const ScreenModel& model);
 std::string model_transcript_text(const ScreenModel& model);
 // Row `row` (from 1) as UTF-8, trailing blanks dropped (for tests).
 std::string model_row_text(const ScreenModel& model, int row);

@@ -12,29 +12,55 @@ SignalFlags signal_flags;
 
 namespace {
 
-char restore_bytes[64];
-volatile std::sig_atomic_t restore_length = 0;
-volatile std::sig_atomic_t restore_fd = 1;
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+volatile std::sig_atomic_t cursor_taken = 0;
+volatile std::sig_atomic_t alternate_taken = 0;
+int keyboard_fd = -1;
+volatile std::sig_atomic_t restore_fd = 1;  // where the text, and so the screen, goes
 termios found_modes{};
 bool have_found_modes = false;
 volatile std::sig_atomic_t modes_changed = 0;
 KeyboardMode current_mode = KeyboardMode::as_found;
 void (*fatal_hook)() = nullptr;
+// What each fatal signal did before us (a sanitizer's handler, or the
+// default); it gets the signal once the terminal is back.
+struct sigaction previous_action[NSIG];
+
+// Every signal whose default action ends the process, but SIGKILL, which
+// cannot be caught, SIGINT, which is the break, and SIGPIPE and SIGXFSZ,
+// which the program ignores.
+constexpr int fatal_signals[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 void on_break(int) { signal_flags.break_pending = 1; }
 void on_resize(int) { signal_flags.resize_pending = 1; }
 void on_continue(int) { signal_flags.resumed = 1; }
 
-void install(int signal_number, void (*handler)(int), int flags) {
+void install(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = mask;
     action.sa_flags = flags;
     sigaction(signal_number, &action, nullptr);
 }
 
-void raise_default(int signal_number) {
-    static_cast<void>(signal(signal_number, SIG_DFL));
+void install(int signal_number, void (*handler)(int), int flags) {
+    sigset_t mask;
+    sigemptyset(&mask);
+    install(signal_number, handler, flags, mask);
+}
+
+void unblock_and_raise(int signal_number) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
@@ -45,13 +71,18 @@ void raise_default(int signal_number) {
 void on_fatal(int signal_number) {
     give_terminal_back();
     if (fatal_hook != nullptr) fatal_hook();
-    raise_default(signal_number);
+    sigaction(signal_number, &previous_action[signal_number], nullptr);
+    unblock_and_raise(signal_number);
+    // A previous handler that returned: end as the signal's default does.
+    static_cast<void>(signal(signal_number, SIG_DFL));
+    unblock_and_raise(signal_number);
 }
 
 void on_stop(int signal_number) {
     const int saved_errno = errno;
     give_terminal_back();
-    raise_default(signal_number);
+    static_cast<void>(signal(signal_number, SIG_DFL));
+    unblock_and_raise(signal_number);
     // Continued: the console takes the screen again at its next operation.
     install(SIGTSTP, on_stop, SA_RESTART);
     signal_flags.resumed = 1;
@@ -68,6 +99,32 @@ sigset_t attention_set() {
     return set;
 }
 
+// With SIGTTOU blocked the terminal lets even a background process undo
+// its own changes, instead of stopping it.
+sigset_t block_ttou() {
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    return previous;
+}
+
+void restore_found_modes() {
+    if (!have_found_modes || !modes_changed) return;
+    const sigset_t previous = block_ttou();
+    ::tcsetattr(keyboard_fd, TCSANOW, &found_modes);
+    modes_changed = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void install_fatal(int signal_number, const sigset_t& mask) {
+    struct sigaction previous {};
+    if (sigaction(signal_number, nullptr, &previous) != 0) return;
+    if (previous.sa_handler == SIG_IGN) return;  // ignored when we were started (nohup): stays so
+    previous_action[signal_number] = previous;
+    install(signal_number, on_fatal, 0, mask);
+}
+
 }  // namespace
 
 void install_signal_handlers() {
@@ -75,53 +132,68 @@ void install_signal_handlers() {
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGTSTP, on_stop, SA_RESTART);
-    for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction previous {};
-        sigaction(fatal, nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN) continue;  // e.g. under nohup
-        install(fatal, on_fatal, 0);
-    }
-}
-
-void set_restore_bytes(std::string_view bytes) {
-    if (bytes.size() > sizeof restore_bytes) bytes = bytes.substr(0, sizeof restore_bytes);
-    restore_length = 0;
-    if (!bytes.empty()) std::memcpy(restore_bytes, bytes.data(), bytes.size());
-    restore_length = static_cast<std::sig_atomic_t>(bytes.size());
+    // One ending at a time: a second signal waits until the first has
+    // ended the process.
+    sigset_t everything;
+    sigfillset(&everything);
+    for (const int fatal : fatal_signals) install_fatal(fatal, everything);
+    for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime) install_fatal(realtime, everything);
 }
 
 void set_restore_descriptor(int fd) { restore_fd = fd; }
 
-void remember_keyboard_modes() {
-    have_found_modes = ::isatty(0) == 1 && ::tcgetattr(0, &found_modes) == 0;
+void note_cursor_hidden() { cursor_taken = 1; }
+void note_cursor_shown() { cursor_taken = 0; }
+void note_alternate_screen() { alternate_taken = 1; }
+bool cursor_hidden_by_us() { return cursor_taken != 0; }
+
+void remember_keyboard_modes(int fd) {
+    keyboard_fd = fd;
+    have_found_modes = fd >= 0 && ::isatty(fd) == 1 && ::tcgetattr(fd, &found_modes) == 0;
+}
+
+bool in_foreground(int fd) {
+    const pid_t owner = ::tcgetpgrp(fd);
+    return owner == -1 || owner == ::getpgrp();
 }
 
 void set_keyboard_mode(KeyboardMode mode) {
     current_mode = mode;
     if (!have_found_modes) return;
+    if (mode == KeyboardMode::as_found) {
+        restore_found_modes();
+        return;
+    }
+    if (!in_foreground(keyboard_fd)) return;
     termios modes = found_modes;
     if (mode == KeyboardMode::no_echo) {
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    } else if (mode == KeyboardMode::raw) {
+    } else {
         // Ctrl-C, Ctrl-Z and Enter reach us as keys; output stays cooked.
         modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
     }
-    modes_changed = mode != KeyboardMode::as_found;
-    ::tcsetattr(0, TCSANOW, &modes);
+    modes_changed = 1;
+    ::tcsetattr(keyboard_fd, TCSANOW, &modes);
 }
 
 KeyboardMode keyboard_mode() { return current_mode; }
 
 void give_terminal_back() {
-    const std::sig_atomic_t length = restore_length;
-    if (length > 0 && restore_fd >= 0) write_all(restore_fd, restore_bytes, static_cast<std::size_t>(length));
-    if (have_found_modes && modes_changed) {
-        ::tcsetattr(0, TCSANOW, &found_modes);
-        modes_changed = 0;
+    const sigset_t previous = block_ttou();
+    if (restore_fd < 0) {
+        // nothing of ours reached a terminal
+    } else if (alternate_taken) {
+        write_all(restore_fd, leave_alternate.data(), leave_alternate.size());
+    } else if (cursor_taken) {
+        write_all(restore_fd, show_cursor.data(), show_cursor.size());
     }
+    alternate_taken = 0;
+    cursor_taken = 0;
+    restore_found_modes();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void set_fatal_hook(void (*hook)()) { fatal_hook = hook; }

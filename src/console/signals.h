@@ -1,8 +1,10 @@
 // Signals and the terminal's modes. SIGINT only raises the break flag;
 // SIGWINCH and SIGCONT raise flags the console takes at its next
-// operation; SIGTSTP gives the terminal back and stops; SIGTERM, SIGHUP
-// and SIGQUIT give the terminal back and end the process as the signal
-// would. Giving back uses async-signal-safe calls only.
+// operation; SIGTSTP gives the terminal back and stops; every other signal
+// whose default action ends the process gives the terminal back and then
+// ends it as the signal would. Giving back uses async-signal-safe calls
+// only. Nothing here changes the terminal's modes from the background,
+// where that would stop the process (SIGTTOU).
 #pragma once
 
 #include <csignal>
@@ -22,20 +24,31 @@ extern SignalFlags signal_flags;
 
 void install_signal_handlers();
 
-// The bytes that give the terminal back (cursor visible, attributes reset,
-// main screen); written by give_terminal_back and by the handlers.
-void set_restore_bytes(std::string_view bytes);
-// The descriptor they go to: standard output unless the console's text
-// was sent elsewhere.
+// What of the terminal the screen is on is taken, so that giving back
+// undoes just that: the cursor hidden, the alternate screen entered. Noted
+// before the bytes that take it are written.
+void note_cursor_hidden();
+void note_cursor_shown();  // after the bytes that show it again
+void note_alternate_screen();
+bool cursor_hidden_by_us();
+// The descriptor all of that went to: standard output unless the
+// console's text was sent elsewhere (-1: nowhere).
 void set_restore_descriptor(int fd);
 
-// Keyboard modes on standard input when it is a terminal.
+// Keyboard modes of the terminal keys are read from (fd -1: none).
 enum class KeyboardMode { as_found, no_echo, raw };
-void remember_keyboard_modes();  // at start
+void remember_keyboard_modes(int fd);  // at start
+// Applied at once in the foreground; from the background only the return
+// to the modes as found is applied, anything else waits for the next call.
 void set_keyboard_mode(KeyboardMode mode);
 KeyboardMode keyboard_mode();
 
-// Restore bytes and the modes as found; async-signal-safe.
+// True unless `fd` is our controlling terminal and another process group
+// has it in the foreground.
+bool in_foreground(int fd);
+
+// Undoes what is taken (cursor, alternate screen, attributes) and restores
+// the modes as found; async-signal-safe.
 void give_terminal_back();
 // Runs in a fatal signal's handler after the terminal is back (async-
 // signal-safe work only).

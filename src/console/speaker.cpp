@@ -77,7 +77,7 @@ const char* recording_path() {
 void ring_bell() {
     ConsoleState& state = console_state;
     if (!state.terminal || state.left) return;
-    if (state.owned) {
+    if (presenting()) {
         ++state.model.pending_bells;
         present_now();
     } else {

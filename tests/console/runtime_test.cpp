@@ -1,5 +1,6 @@
 // The console's real operations in a process of their own (each test runs
-// in a fresh process): waits, the speaker recording, breaks, plain output.
+// in a fresh process): waits, the speaker recording, breaks, plain output,
+// where keys come from.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -110,21 +113,115 @@ TEST(ConsoleRuntime, PendingBreakEndsEveryWaitAtOnce) {
     EXPECT_LT(ms_since(begin), 100.0);
 }
 
-TEST(ConsoleRuntime, KeysFromAPipeAreBytesAndItsEndReturnsAtOnce) {
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    ASSERT_EQ(write(pipe_fds[1], "\x1b[Aq", 4), 4);
-    close(pipe_fds[1]);
-    dup2(pipe_fds[0], 0);
-    start_plain();
-    EXPECT_EQ(read_key(), 0x1b);
-    EXPECT_EQ(read_key(), '[');
-    EXPECT_EQ(read_key(), 'A');
-    EXPECT_EQ(read_key(), 'q');
+// A child in a session of its own, with `keyboard` as its controlling
+// terminal (-1: none), standard input a pipe holding "ab" whose writer
+// stays open (a read would wait), standard output the returned pipe.
+// The child runs `body` and exits with its result: 0 for success.
+struct Child {
+    pid_t pid;
+    int output;  // the child's standard output
+};
+
+template <typename Body>
+Child spawn_in_own_session(const char* keyboard, Body body) {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) return {-1, -1};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (keyboard != nullptr && open(keyboard, O_RDWR) < 0) _exit(90);  // becomes the controlling terminal
+        if (write(input[1], "ab", 2) != 2) _exit(91);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        close(output[0]);
+        _exit(body(input[1]));
+    }
+    close(input[0]);
+    close(input[1]);
+    close(output[1]);
+    return {pid, output[0]};
+}
+
+// Reads the child's output until `text` has arrived or 5 s have passed.
+std::string read_until(int fd, std::string_view text) {
+    std::string got;
     const auto begin = Clock::now();
-    EXPECT_EQ(read_key(), 0);
-    EXPECT_EQ(read_key(), 0);
-    EXPECT_LT(ms_since(begin), 100.0);
+    while (got.find(text) == std::string::npos && ms_since(begin) < 5000) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) continue;
+        char bytes[512];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0) break;
+        got.append(bytes, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+int child_status(pid_t pid) {
+    int status = 0;
+    for (int waited = 0; waited < 100; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool input_untouched() {
+    char bytes[2] = {};
+    return read(0, bytes, 2) == 2 && bytes[0] == 'a' && bytes[1] == 'b';
+}
+
+// Without a terminal nobody can press a key: no wait, and standard input
+// is never read for keys. Each page is written before its (skipped) wait.
+TEST(ConsoleRuntime, NoTerminalNoWaitAndPagesWrittenBeforeEachWait) {
+    const Child child = spawn_in_own_session(nullptr, [](int) {
+        start_plain();
+        clear_screen();
+        out("page one\nPress a key:\n\n");
+        const auto begin = Clock::now();
+        const int first = read_key();
+        out("page two\n");
+        const int second = read_key();
+        const bool quick = ms_since(begin) < 100.0;
+        leave();
+        return first == 0 && second == 0 && quick && input_untouched() ? 0 : 1;
+    });
+    ASSERT_GE(child.pid, 0);
+    const std::string output = read_until(child.output, "never");
+    EXPECT_EQ(child_status(child.pid), 0);
+    EXPECT_EQ(output, "page one\nPress a key:\n\npage two\n");
+    close(child.output);
+}
+
+// Keys come from the controlling terminal, one at a time without Enter,
+// not from redirected standard input; the prompt stands before the wait.
+TEST(ConsoleRuntime, KeysFromTheControllingTerminalNotFromStandardInput) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    const Child child = spawn_in_own_session(slave.c_str(), [](int) {
+        start_plain();
+        clear_screen();
+        out("Press any key to continue:\n\n\n");
+        const int key = read_key();
+        out("Introduction\n");
+        const int second = read_key();
+        leave();
+        return key == 'k' && second == 'j' && input_untouched() ? 0 : 1;
+    });
+    ASSERT_GE(child.pid, 0);
+    const std::string first_page = read_until(child.output, "Press any key to continue:\n");
+    EXPECT_EQ(first_page, "Press any key to continue:\n\n\n");
+    ASSERT_EQ(write(master, "k", 1), 1);
+    EXPECT_EQ(read_until(child.output, "Introduction\n"), "Introduction\n");
+    ASSERT_EQ(write(master, "j", 1), 1);
+    EXPECT_EQ(child_status(child.pid), 0);
+    close(child.output);
+    close(master);
 }
 
 TEST(ConsoleRuntime, OffATerminalLineTextAsPrintedThenOneTranscript) {

@@ -79,6 +79,40 @@ TEST_F(ModelTest, TranscriptKeepsInnerBlankRowsAndDropsTrailingOnes) {
     EXPECT_EQ(model_transcript_text(model), "\n\nthird\n\n\n\n\n\n\n" + std::string(39, ' ') + "tenth\n");
 }
 
+// Writing the complete lines before each wait and the rest at the end
+// gives the same text as one transcript at the end, blank lines before a
+// wait and lines that scrolled off in between included; nothing twice.
+TEST_F(ModelTest, TranscriptInPartsBeforeEachWaitAddsUpToTheWhole) {
+    model.keep_scrollback = true;
+    std::string parts;
+    std::size_t written = 0;
+    const auto write_complete_lines = [&] {
+        const std::size_t end = model_cursor_line(model);
+        std::string part;
+        model_transcript(
+            model, [](void* context, const char* bytes, std::size_t length) {
+                static_cast<std::string*>(context)->append(bytes, length);
+            },
+            &part, written, end);
+        parts += part;
+        written = end;
+    };
+    model_print(model, "\ntitle\nPress any key to continue:\n\n\n");
+    write_complete_lines();
+    EXPECT_EQ(parts, "\ntitle\nPress any key to continue:\n\n\n");  // the blank rows before the wait too
+    for (int line = 0; line < 30; ++line) model_print(model, "line " + std::to_string(line) + "\n");
+    write_complete_lines();
+    write_complete_lines();  // nothing new: nothing written
+    model_print(model, "Press any key to continue:\n\n\nthe end");
+    std::string rest;
+    model_transcript(
+        model, [](void* context, const char* bytes, std::size_t length) {
+            static_cast<std::string*>(context)->append(bytes, length);
+        },
+        &rest, written);
+    EXPECT_EQ(parts + rest, model_transcript_text(model));
+}
+
 TEST_F(ModelTest, ColoursAndAttributes) {
     model_clear(model);
     EXPECT_EQ(model.cells[0][0].attribute, default_attribute);

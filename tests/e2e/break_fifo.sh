@@ -95,8 +95,7 @@ if wait_until 10 has_text "$WORK/out.txt" XYZ; then
     if term_wait_for "[exit 1]" 10; then
         check "Ctrl-C: message on the screen" term_wait_for "Control-Break pressed.  Program aborting ..." 1
         check "Ctrl-C: closing block on the screen" term_wait_for "to the author" 1
-        expect_eq "Ctrl-C: cursor visible" 1 "$(term_flag cursor_flag)"
-        expect_eq "Ctrl-C: main screen back" 0 "$(term_flag alternate_on)"
+        expect_terminal_back "Ctrl-C"
         check "Ctrl-C: FIFO kept" test -p in.fifo
     fi
 else

@@ -1,6 +1,8 @@
-# Other signals during a run on a terminal: SIGTERM, SIGHUP and SIGQUIT give
-# the terminal back and end the run by the same signal; SIGTSTP gives it
-# back before stopping and SIGCONT takes the screen again.
+# Signals during a run on a terminal: every signal whose default action
+# ends the process gives the terminal back (main screen, cursor, modes) and
+# ends the run by that same signal, keeping the input; SIGINT is the break
+# and ends it with status 1. SIGTSTP gives the terminal back before
+# stopping and SIGCONT takes the screen again.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 helpers=()
@@ -15,15 +17,29 @@ wait_for_file() {
     done
 }
 
+# The pane's script: job control on so that a stop signal really stops the
+# program; the terminal's modes before and after. A sanitizer's own fault
+# handlers are kept out, so that the default action shows.
+cat > stalled_run.sh <<'SCRIPT'
+set -m
+ulimit -c 0
+stty -g > modes.before
+ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0 \
+    sh -c 'echo $$ > tarnoval.pid; exec "$0" -K -I in.fifo -O out.txt' "$TARNOVAL"
+echo "[exit $?]"
+stty -g > modes.after
+SCRIPT
+
 # start_stalled_run: the program on the terminal, display on, reading a
-# FIFO that stalls after a few bytes; its process id in $pid. Job control
-# is on so that a stop signal really stops it.
+# FIFO that stalls after a few bytes; its process id in $pid, the FIFO's
+# writer in $writer.
 start_stalled_run() {
-    rm -f in.fifo out.txt tarnoval.pid
+    rm -f in.fifo out.txt tarnoval.pid modes.before modes.after
     mkfifo in.fifo
     ( printf 'some text'; exec sleep 60 ) > in.fifo &
-    helpers+=($!)
-    term_start 80 25 "bash -c 'set -m; ulimit -c 0; sh -c \"echo \\\$\\\$ > tarnoval.pid; exec \\\"$TARNOVAL\\\" -I in.fifo -O out.txt\"; echo \"[exit \$?]\"'"
+    writer=$!
+    helpers+=($writer)
+    term_start 80 25 "TARNOVAL='$TARNOVAL' bash stalled_run.sh"
     pid=""
     if wait_for_file tarnoval.pid && wait_for_file out.txt; then
         pid=$(cat tarnoval.pid)
@@ -35,17 +51,24 @@ start_stalled_run() {
     return 1
 }
 
-for signal in TERM HUP QUIT; do
+# SIGPIPE and SIGXFSZ are ignored by the program; SIGKILL cannot be caught.
+for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM TERM STKFLT \
+    XCPU VTALRM PROF IO PWR SYS RTMIN RTMIN+1 RTMAX; do
     if start_stalled_run; then
         expect_eq "SIG$signal: screen owned while running" 1 "$(term_flag alternate_on)"
+        expect_eq "SIG$signal: cursor hidden while running" 0 "$(term_flag cursor_flag)"
         kill "-$signal" "$pid"
         code=$((128 + $(kill -l "$signal")))
+        [ "$signal" = INT ] && code=1
         if term_wait_for "[exit $code]" 10; then
-            expect_eq "SIG$signal: cursor visible" 1 "$(term_flag cursor_flag)"
-            expect_eq "SIG$signal: main screen back" 0 "$(term_flag alternate_on)"
+            expect_terminal_back "SIG$signal"
+            wait_for_file modes.after
+            check "SIG$signal: terminal modes as found" cmp -s modes.before modes.after
+            check "SIG$signal: -K kept the input" test -p in.fifo
         fi
     fi
     term_stop
+    kill "$writer" 2>/dev/null
 done
 
 # Ctrl-Z and fg in an interactive shell, as a user does it.
@@ -60,8 +83,7 @@ if wait_for_file out.txt && term_wait_for "100%" 5; then
     expect_eq "before Ctrl-Z: screen owned" 1 "$(term_flag alternate_on)"
     term_keys C-z
     if term_wait_for "Stopped" 5; then
-        expect_eq "Ctrl-Z: main screen back while stopped" 0 "$(term_flag alternate_on)"
-        expect_eq "Ctrl-Z: cursor visible while stopped" 1 "$(term_flag cursor_flag)"
+        expect_terminal_back "Ctrl-Z, while stopped"
         term_keys "fg" Enter
         sleep 0.5
         expect_eq "fg: screen taken again" 1 "$(term_flag alternate_on)"
@@ -72,8 +94,7 @@ if wait_for_file out.txt && term_wait_for "100%" 5; then
         term_keys 'echo "[status $?]"' Enter
         if term_wait_for "[status 1]" 10; then
             check "Ctrl-C after fg: break message" term_wait_for "Control-Break pressed.  Program aborting ..." 1
-            expect_eq "Ctrl-C after fg: cursor visible" 1 "$(term_flag cursor_flag)"
-            expect_eq "Ctrl-C after fg: main screen back" 0 "$(term_flag alternate_on)"
+            expect_terminal_back "Ctrl-C after fg"
         fi
     fi
 else

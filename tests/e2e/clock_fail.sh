@@ -64,8 +64,7 @@ term_start 80 25 "TARNOVAL_TEST_CLOCK_FAIL_FROM=2 LD_PRELOAD='$TARNOVAL_CLOCK_FA
 if term_wait_for "[exit 3]" 20; then
     check "terminal abort: message shown" term_wait_for "Processor time not available !" 2
     check "terminal abort: standard error shown" term_wait_for "Abnormal program termination" 2
-    expect_eq "terminal abort: cursor visible" 1 "$(term_flag cursor_flag)"
-    expect_eq "terminal abort: main screen back" 0 "$(term_flag alternate_on)"
+    expect_terminal_back "terminal abort"
     check "terminal abort: input kept" cmp -s big.txt in.txt
 fi
 term_stop

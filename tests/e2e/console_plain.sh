@@ -25,10 +25,10 @@ expect_eq "stdin closed: status" 0 "$?"
 check "stdin closed: same transcript" cmp -s usage.out closed.out
 expect_eq "stdin closed: no standard error" "" "$(cat closed.err)"
 
-# Keys from a pipe are bytes: one byte per wait.
+# Bytes on standard input are no keys: the same pages, nothing waits.
 printf 'ab' | timeout 20 "$TARNOVAL" > keys.out
-expect_eq "keys from a pipe: status" 0 "$?"
-check "keys from a pipe: same transcript" cmp -s usage.out keys.out
+expect_eq "bytes on standard input: status" 0 "$?"
+check "bytes on standard input: same transcript" cmp -s usage.out keys.out
 
 # --- a run with the progress screen: plain, bounded output ---
 head -c 20000 /dev/zero | tr '\0' 'a' > small.txt
@@ -63,7 +63,7 @@ expect_eq "NO_COLOR: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" noco
 term_start 80 25 "sleep 0.3; TERM=dumb '$TARNOVAL'"
 term_record "$WORK/dumb.raw"
 sleep 1
-expect_eq "TERM=dumb: no alternate screen" 0 "$(term_flag alternate_on)"
+expect_terminal_back "TERM=dumb, while waiting"
 term_keys x y
 if term_wait_for "[exit 0]" 5; then
     check "TERM=dumb: transcript shown" term_wait_for "Introduction" 1

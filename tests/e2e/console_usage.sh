@@ -56,8 +56,7 @@ expect_rows "80x25 page 2 keeps page 1" page1_rows
 expect_eq "80x25: still owned on page 2" 1 "$(term_flag alternate_on)"
 term_keys y
 if term_wait_for "[exit 0]" 5; then
-    expect_eq "80x25: cursor visible after exit" 1 "$(term_flag cursor_flag)"
-    expect_eq "80x25: main screen back" 0 "$(term_flag alternate_on)"
+    expect_terminal_back "80x25 after exit"
     screen=$(term_screen -S -)
     check "80x25: transcript holds page 1" grep -qF "Example usage: Tarnoval [options ]." <<<"$screen"
     check "80x25: transcript holds page 2" grep -qF "them on a new output file. files must be ASCII files." <<<"$screen"
@@ -88,8 +87,7 @@ term_wait_for "Introduction" 5
 expect_rows "80x24 page 2" page2_rows 24
 term_keys y
 if term_wait_for "[exit 0]" 5; then
-    expect_eq "80x24: cursor visible after exit" 1 "$(term_flag cursor_flag)"
-    expect_eq "80x24: main screen back" 0 "$(term_flag alternate_on)"
+    expect_terminal_back "80x24 after exit"
     transcript=$(term_screen -S - | sed -n '/^Example usage/,/^\[exit 0\]/p')
     expect_eq "80x24: transcript from page 1 to the end" \
         "Press any key to continue:" "$(sed -n 7p <<<"$transcript")"
@@ -120,8 +118,7 @@ term_keys "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'" Enter
 if term_wait_for "Press any key to continue:" 10; then
     kill -TSTP "$(cat "$WORK/pid")"
     term_wait_for "Stopped" 5
-    expect_eq "stopped: main screen back" 0 "$(term_flag alternate_on)"
-    expect_eq "stopped: cursor visible" 1 "$(term_flag cursor_flag)"
+    expect_terminal_back "stopped"
     term_keys "fg" Enter
     sleep 0.5
     expect_eq "continued: screen owned again" 1 "$(term_flag alternate_on)"

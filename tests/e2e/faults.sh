@@ -98,8 +98,7 @@ for redirections in "2>&-" ">&-"; do
     TMUX_SOCKET="tarnoval-e2e-$$-${#redirections}"
     term_start 80 25 "'$TARNOVAL' -I master.bin -O out.bin $redirections"
     if term_wait_for "[exit 0]" 30; then
-        expect_eq "terminal, $redirections: cursor visible" 1 "$(term_flag cursor_flag)"
-        expect_eq "terminal, $redirections: main screen back" 0 "$(term_flag alternate_on)"
+        expect_terminal_back "terminal, $redirections"
         whole_copy "terminal, $redirections"
     fi
     term_stop
@@ -180,8 +179,7 @@ LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
     check "terminal, ENOSPC: message on the screen" term_wait_for "write error on out.bin: No space left on device" 1
     check "terminal, ENOSPC: closing block on the screen" term_wait_for "to the author" 1
-    expect_eq "terminal, ENOSPC: cursor visible" 1 "$(term_flag cursor_flag)"
-    expect_eq "terminal, ENOSPC: main screen back" 0 "$(term_flag alternate_on)"
+    expect_terminal_back "terminal, ENOSPC"
     check "terminal, ENOSPC: input kept" cmp -s master.bin in.bin
     converted_prefix "terminal, ENOSPC" "$fail_at"
 fi

@@ -81,6 +81,13 @@ term_wait_for() {
     done
 }
 
+# expect_terminal_back LABEL: the terminal is as it was found: the main
+# screen, the cursor visible.
+expect_terminal_back() {
+    expect_eq "$1: cursor visible" 1 "$(term_flag cursor_flag)"
+    expect_eq "$1: main screen" 0 "$(term_flag alternate_on)"
+}
+
 # term_row N: row N of the screen, counted from 1.
 term_row() { term_screen | sed -n "${1}p"; }
 

@@ -71,8 +71,7 @@ run_in_terminal() {
     term_start 80 25 "$TARNOVAL $2"
     term_wait_for "[exit " 20 || return 1
     screen=$(term_screen -S -)
-    expect_eq "$1: main screen back" 0 "$(term_flag alternate_on)"
-    expect_eq "$1: cursor visible" 1 "$(term_flag cursor_flag)"
+    expect_terminal_back "$1"
     term_stop
 }
 
