@@ -2,14 +2,20 @@
 // binary still runs on any x86-64; chosen only where the processor has them.
 #if defined(__x86_64__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include "seal/sha256_kernels.h"
 
 namespace seal::sha256 {
 
+// Asked of the processor itself: not every compiler's feature test knows SHA.
 bool x86_sha_supported() {
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return ssse3_and_sse41 && (ebx & bit_SHA) != 0;
 }
 
 // The instructions keep the state as the halves ABEF and CDGH; each
