@@ -23,7 +23,7 @@ class MappedFileTest : public testing::Test {
         const std::string path = std::string(directory_) + "/" + name;
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (out == nullptr) return path;
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
         created_.push_back(path);
         return path;
