@@ -26,7 +26,7 @@ bool arm_sha_supported() { return (getauxval(AT_HWCAP) & HWCAP_SHA2) != 0; }
         const uint32x4_t efgh_before = efgh;
         uint32x4_t w[4];  // words 4g to 4g+3 of the schedule, in w[g % 4]
 #pragma GCC unroll 16
-        for (int g = 0; g < 16; ++g) {
+        for (std::size_t g = 0; g < 16; ++g) {
             if (g < 4) {
                 w[g] = vreinterpretq_u32_u8(vrev32q_u8(vld1q_u8(blocks + 16 * g)));
             } else {

@@ -36,7 +36,7 @@ bool x86_sha_supported() {
         const __m128i cdgh_before = cdgh;
         __m128i w[4];  // words 4g to 4g+3 of the schedule, in w[g % 4]
 #pragma GCC unroll 16
-        for (int g = 0; g < 16; ++g) {
+        for (std::size_t g = 0; g < 16; ++g) {
             if (g < 4) {
                 w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)), byte_swap);
             } else {
