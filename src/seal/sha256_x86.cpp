@@ -20,7 +20,8 @@ bool x86_sha_supported() {
 
 // The instructions keep the state as the halves ABEF and CDGH; each
 // sha256rnds2 does two rounds, taking the two message-plus-constant words
-// from the low half of its third operand.
+// from the low half of its third operand, and gives the new ABEF, so the
+// halves trade places with each one: after a pair each is its own again.
 [[gnu::target("sha,sse4.1,ssse3")]] void compress_x86_sha(std::uint32_t state[8], const unsigned char* blocks,
                                                          std::size_t count) {
     const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
