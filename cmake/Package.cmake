@@ -22,7 +22,7 @@ find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TARNOVAL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")  # the C++ runtime is linked in
 endif()
 
 include(CPack)

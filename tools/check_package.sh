@@ -76,7 +76,7 @@ check "description set" test -n "$(field Description)"
 depends=$(field Depends)
 echo "depends: $depends"
 check "depends on the C library" grep -q 'libc6' <<<"$depends"
-check "depends on the C++ library" grep -q 'libstdc++6' <<<"$depends"
+check "the C++ runtime linked in, not a dependency" bash -c '! grep -q -e libstdc++6 -e libgcc-s1 <<<"$1"' _ "$depends"
 # Every dependency must be met on this machine, or dpkg -i would refuse.
 IFS=',' read -ra dependency_list <<<"$depends"
 for dependency in "${dependency_list[@]}"; do

@@ -1,24 +1,16 @@
 #include "seal/sha256.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "seal/sha256_kernels.h"
 
 namespace seal::sha256 {
 namespace {
 
-constexpr std::uint32_t round_constants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
-
 constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-void compress(std::uint32_t state[8], const unsigned char* block) {
+void compress_block(std::uint32_t state[8], const unsigned char* block) {
     std::uint32_t w[64];
     for (std::size_t i = 0; i < 16; ++i) {
         w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
@@ -54,17 +46,54 @@ void compress(std::uint32_t state[8], const unsigned char* block) {
     state[7] += h;
 }
 
+CompressFunction choose_kernel() {
+    for (const Kernel& kernel : kernels()) {
+        if (kernel.supported) return kernel.compress;
+    }
+    return compress_portable;
+}
+
 }  // namespace
 
-void init(Context& context) {
+void compress_portable(std::uint32_t state[8], const unsigned char* blocks, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) compress_block(state, blocks + 64 * i);
+}
+
+std::span<const Kernel> kernels() {
+#if defined(__x86_64__)
+    static const Kernel table[] = {
+        {"x86_sha", compress_x86_sha, x86_sha_supported()},
+        {"portable", compress_portable, true},
+    };
+#elif defined(__aarch64__)
+    static const Kernel table[] = {
+        {"arm_sha", compress_arm_sha, arm_sha_supported()},
+        {"portable", compress_portable, true},
+    };
+#else
+    static const Kernel table[] = {
+        {"portable", compress_portable, true},
+    };
+#endif
+    return table;
+}
+
+void init_with(Context& context, CompressFunction compress) {
     static constexpr std::uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::memcpy(context.state, initial, sizeof initial);
     context.length = 0;
     context.used = 0;
+    context.compress = compress;
+}
+
+void init(Context& context) {
+    static const CompressFunction chosen = choose_kernel();
+    init_with(context, chosen);
 }
 
 void update(Context& context, std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return;  // its data() may be null, which memcpy must not see
     context.length += bytes.size();
     std::size_t i = 0;
     if (context.used > 0) {
@@ -73,10 +102,12 @@ void update(Context& context, std::span<const unsigned char> bytes) {
         context.used += take;
         i = take;
         if (context.used < 64) return;
-        compress(context.state, context.block);
+        context.compress(context.state, context.block, 1);
         context.used = 0;
     }
-    for (; i + 64 <= bytes.size(); i += 64) compress(context.state, bytes.data() + i);
+    const std::size_t blocks = (bytes.size() - i) / 64;
+    if (blocks > 0) context.compress(context.state, bytes.data() + i, blocks);
+    i += 64 * blocks;
     std::memcpy(context.block, bytes.data() + i, bytes.size() - i);
     context.used = bytes.size() - i;
 }
@@ -86,12 +117,12 @@ std::array<unsigned char, 32> finish(Context& context) {
     context.block[context.used++] = 0x80;
     if (context.used > 56) {
         std::memset(context.block + context.used, 0, 64 - context.used);
-        compress(context.state, context.block);
+        context.compress(context.state, context.block, 1);
         context.used = 0;
     }
     std::memset(context.block + context.used, 0, 56 - context.used);
     for (int i = 0; i < 8; ++i) context.block[56 + i] = static_cast<unsigned char>(bit_length >> (56 - 8 * i));
-    compress(context.state, context.block);
+    context.compress(context.state, context.block, 1);
     std::array<unsigned char, 32> digest{};
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<unsigned char>(context.state[i] >> (24 - 8 * j));

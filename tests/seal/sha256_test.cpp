@@ -1,0 +1,136 @@
+// Every SHA-256 kernel against the FIPS 180-4 examples and against the
+// portable kernel, over lengths on and around the 64-byte block and the
+// 56-byte padding limit, at every alignment and fed in uneven pieces.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "seal/sha256.h"
+#include "seal/sha256_kernels.h"
+
+namespace seal::sha256 {
+// Names the kernel in test output.
+void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.name; }
+}  // namespace seal::sha256
+
+namespace {
+
+using seal::sha256::Kernel;
+using Bytes = std::vector<unsigned char>;
+
+std::string hex(const std::array<unsigned char, 32>& digest) {
+    std::string text;
+    char pair[3];
+    for (unsigned char byte : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        text += pair;
+    }
+    return text;
+}
+
+// The digest of `bytes` fed with `compress` in pieces of the given sizes
+// (cycled; all at once when empty).
+std::array<unsigned char, 32> digest(seal::sha256::CompressFunction compress, std::span<const unsigned char> bytes,
+                                     const std::vector<std::size_t>& pieces = {}) {
+    seal::sha256::Context context;
+    seal::sha256::init_with(context, compress);
+    if (pieces.empty()) {
+        seal::sha256::update(context, bytes);
+    } else {
+        std::size_t next = 0;
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(pieces[next++ % pieces.size()], bytes.size());
+            seal::sha256::update(context, bytes.first(take));
+            bytes = bytes.subspan(take);
+        }
+    }
+    return seal::sha256::finish(context);
+}
+
+std::span<const unsigned char> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+class Sha256KernelTest : public testing::TestWithParam<Kernel> {
+  protected:
+    void SetUp() override {
+        if (!GetParam().supported) GTEST_SKIP() << GetParam().name << " is not supported on this processor";
+    }
+};
+
+TEST_P(Sha256KernelTest, GivesTheStandardsExampleDigests) {
+    struct Example {
+        std::string message;
+        const char* digest;
+    };
+    const Example examples[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Example& example : examples) {
+        const auto bytes = as_bytes(example.message);
+        EXPECT_EQ(hex(digest(GetParam().compress, bytes)), example.digest) << example.message.size() << " bytes";
+        EXPECT_EQ(hex(digest(GetParam().compress, bytes, {1, 63, 7, 64, 129})), example.digest)
+            << example.message.size() << " bytes in pieces";
+    }
+}
+
+TEST_P(Sha256KernelTest, MatchesThePortableKernelAtEveryLengthAndAlignment) {
+    std::mt19937 random(15);
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 300; ++length) lengths.push_back(length);
+    for (std::size_t edge : {4096u, 65536u, 110616u, 1u << 20}) {
+        for (std::size_t delta : {0u, 1u, 8u, 9u, 63u, 64u, 65u}) {
+            lengths.push_back(edge - delta);
+            lengths.push_back(edge + delta);
+        }
+    }
+    lengths.push_back((3u << 20) + 55);
+    Bytes buffer;
+    std::size_t alignment = 0;
+    for (std::size_t length : lengths) {
+        alignment = (alignment + 1) % 16;
+        buffer.resize(alignment + length);
+        for (unsigned char& byte : buffer) byte = static_cast<unsigned char>(random());
+        const std::span<const unsigned char> message(buffer.data() + alignment, length);
+        const auto expected = hex(digest(seal::sha256::compress_portable, message));
+        EXPECT_EQ(hex(digest(GetParam().compress, message)), expected) << length << " bytes at offset " << alignment;
+        if (length < 1000) {
+            EXPECT_EQ(hex(digest(GetParam().compress, message, {length % 7 + 1, 55, 1})), expected)
+                << length << " bytes in pieces";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Sha256KernelTest,
+                         testing::ValuesIn(seal::sha256::kernels().begin(), seal::sha256::kernels().end()),
+                         [](const testing::TestParamInfo<Kernel>& info) { return std::string(info.param.name); });
+
+TEST(Sha256, UsesTheFastestSupportedKernelWithThePortableOneLast) {
+    const auto kernels = seal::sha256::kernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(std::string(kernels.back().name), "portable");
+    EXPECT_TRUE(kernels.back().supported);
+    seal::sha256::Context context;
+    seal::sha256::init(context);
+    for (const Kernel& kernel : kernels) {
+        if (kernel.supported) {
+            EXPECT_EQ(context.compress, kernel.compress) << "chose another than " << kernel.name;
+            break;
+        }
+    }
+}
+
+}  // namespace
