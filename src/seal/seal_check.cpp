@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cerrno>
-#include <string>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,41 +20,133 @@ namespace {
 // in the file exactly once.
 [[gnu::used, gnu::section(".tarnoval_seal")]] const volatile SealRecord executable_seal = unsealed_record();
 
-bool read_whole_file(std::string_view path, std::vector<unsigned char>& bytes) {
-    const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// 0 or the errno of the failure.
+int read_whole_file(const std::string& path, std::vector<unsigned char>& bytes) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+    } else {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
-        while (ok && done < bytes.size()) {
+        while (error == 0 && done < bytes.size()) {
             const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
             if (got > 0) {
                 done += static_cast<std::size_t>(got);
-            } else if (got == 0 || errno != EINTR) {
-                ok = false;
+            } else if (got == 0) {
+                error = EIO;  // shorter than fstat said: changing under us
+            } else if (errno != EINTR) {
+                error = errno;
             }
         }
     }
     ::close(fd);
-    return ok;
+    return error;
+}
+
+template <typename Bytes>
+bool same_bytes(const Bytes& own, const unsigned char* stored, std::size_t size) {
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < size; ++i) difference |= static_cast<unsigned char>(stored[i] ^ own[i]);
+    return difference == 0;
+}
+
+enum class Carries { seal, other_seal, no_seal };
+
+// Whether `file` carries this program's record, whose digest (read from the
+// running image) must be the one stored in the file: a file of another build
+// is not the running program.
+Carries carries_own_seal(const std::vector<unsigned char>& file, std::size_t& record_offset) {
+    std::array<unsigned char, marker_size> own_marker{};
+    for (std::size_t i = 0; i < own_marker.size(); ++i) own_marker[i] = executable_seal.marker[i];
+    const auto offset = find_record(file, own_marker);
+    if (!offset) return Carries::no_seal;
+    std::array<unsigned char, digest_size> own_digest{};
+    for (std::size_t i = 0; i < own_digest.size(); ++i) own_digest[i] = executable_seal.digest[i];
+    record_offset = *offset;
+    return same_bytes(own_digest, file.data() + *offset + marker_size, digest_size) ? Carries::seal
+                                                                                     : Carries::other_seal;
+}
+
+Verdict judge(const std::vector<unsigned char>& file, std::size_t record_offset) {
+    const auto expected = loaded_digest(file, record_offset);
+    if (!expected) return Verdict::changed;
+    return same_bytes(*expected, file.data() + record_offset + marker_size, digest_size) ? Verdict::intact
+                                                                                         : Verdict::changed;
+}
+
+// argv[0] as a shell found it: as it stands with a slash, else the first
+// executable file of that name along PATH.
+std::string resolve_started_as(const char* started_as) {
+    if (started_as == nullptr || *started_as == '\0') return {};
+    const std::string name = started_as;
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return {};
+    const std::string_view directories = path;
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        std::size_t end = directories.find(':', start);
+        if (end == std::string_view::npos) end = directories.size();
+        std::string directory(directories.substr(start, end - start));
+        const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 }  // namespace
 
-bool verify_seal(std::string_view path) {
+SealCheck check_file(std::string_view path) {
+    SealCheck result;
+    result.path = std::string(path);
     std::vector<unsigned char> file;
-    if (!read_whole_file(path, file)) return false;
-    std::array<unsigned char, marker_size> own_marker{};
-    for (std::size_t i = 0; i < own_marker.size(); ++i) own_marker[i] = executable_seal.marker[i];
-    const auto offset = find_record(file, own_marker);
-    if (!offset) return false;
-    const Digest expected = file_digest(file, *offset);
-    const unsigned char* stored = file.data() + *offset + marker_size;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < digest_size; ++i) difference |= stored[i] ^ expected[i];
-    return difference == 0;
+    result.error = read_whole_file(result.path, file);
+    if (result.error != 0) return result;
+    std::size_t record_offset = 0;
+    result.verdict = carries_own_seal(file, record_offset) == Carries::seal ? judge(file, record_offset)
+                                                                           : Verdict::changed;
+    return result;
+}
+
+SealCheck check_running_executable(const char* started_as) {
+    std::vector<std::string> candidates = {"/proc/self/exe"};
+    if (const auto execfn = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)); execfn != nullptr) {
+        candidates.emplace_back(execfn);
+    }
+    if (std::string resolved = resolve_started_as(started_as); !resolved.empty()) candidates.push_back(resolved);
+
+    SealCheck unread;       // the most telling read failure
+    SealCheck without_own;  // a readable candidate that lacks this program's seal
+    bool read_any = false;
+    for (const std::string& path : candidates) {
+        std::vector<unsigned char> file;
+        const int error = read_whole_file(path, file);
+        if (error != 0) {
+            // "Not there" says less than "not allowed": keep the first other reason.
+            if (unread.error == 0 || (unread.error == ENOENT && error != ENOENT)) unread = {Verdict::unreadable, path, error};
+            continue;
+        }
+        std::size_t record_offset = 0;
+        const Carries carries = carries_own_seal(file, record_offset);
+        if (carries == Carries::seal) return {judge(file, record_offset), path, 0};
+        // Started through the dynamic loader, /proc/self/exe names the
+        // loader; a file of another build is another program.
+        if (!read_any) without_own = {Verdict::changed, path, 0};
+        read_any = true;
+    }
+    return read_any ? without_own : unread;
 }
 
 }  // namespace seal
