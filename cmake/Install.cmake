@@ -1,10 +1,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS tarnoval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Installing may strip the binary, which changes its bytes: seal it again
-# where it now lies. This rule runs after the strip of install(TARGETS).
-install(CODE "
-  set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnoval\")
+# The seal covers only what the loader maps, which stripping leaves alone:
+# a stripped install (cmake --install --strip, the package) keeps the seal
+# the build wrote, and nothing is sealed again here.
   execute_process(COMMAND \"$<TARGET_FILE:seal_binary>\" \"\${installed}\" RESULT_VARIABLE sealed)
   if(NOT sealed EQUAL 0)
     message(FATAL_ERROR \"could not seal \${installed}\")

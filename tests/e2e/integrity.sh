@@ -82,6 +82,26 @@ rm -f out.txt
 LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
 expect_eq "no /proc: status 0" 0 $?
 expect_eq "no /proc: converts" "ABC" "$(cat out.txt 2>/dev/null)"
+# Started under another name, it finds itself by the name the kernel was given.
+rm -f out.txt
+(LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" exec -a tarnoval-elsewhere ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc-name.out 2>&1)
+expect_eq "no /proc, other argv[0]: status 0" 0 $?
+expect_eq "no /proc, other argv[0]: converts" "ABC" "$(cat out.txt 2>/dev/null)"
+# Neither /proc nor the name the kernel was given: argv[0], found along PATH.
+mkdir bin hidden && cp stripped1 bin/tarnoval-on-path && cp stripped1 hidden/
+rm -f out.txt
+(PATH="$WORK/bin:$PATH" TARNOVAL_TEST_HIDE_PATH="$WORK/hidden/" LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" \
+    exec -a tarnoval-on-path "$WORK/hidden/stripped1" -S -I in.txt -O out.txt </dev/null >noproc-path.out 2>&1)
+expect_eq "no /proc, no kernel name: status 0" 0 $?
+expect_eq "no /proc, no kernel name: converts" "ABC" "$(cat out.txt 2>/dev/null)"
+# Started through the dynamic loader, /proc/self/exe names the loader.
+loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
+if [ -x "$loader" ]; then
+    rm -f out.txt
+    "$loader" ./stripped1 -S -I in.txt -O out.txt </dev/null >loader.out 2>&1
+    expect_eq "through the loader: status 0" 0 $?
+    expect_eq "through the loader: converts" "ABC" "$(cat out.txt 2>/dev/null)"
+fi
 rm -f out.txt
 LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
 expect_eq "no /proc, changed text: status 1" 1 $?

@@ -1,11 +1,13 @@
 // Preload library for the tests: the machine has no /proc (a chroot, a bare
-// container). Every open of a path under /proc fails with ENOENT; every
-// other open passes through untouched.
+// container). Every open of a path under /proc fails with ENOENT, and so
+// does every open of a path that begins with TARNOVAL_TEST_HIDE_PATH (as
+// written, not resolved); every other open passes through untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -13,7 +15,11 @@ namespace {
 using open_fn = int (*)(const char*, int, ...);
 using openat_fn = int (*)(int, const char*, int, ...);
 
-bool under_proc(const char* path) { return path != nullptr && std::strncmp(path, "/proc/", 6) == 0; }
+bool under_proc(const char* path) {
+    if (path == nullptr) return false;
+    const char* hidden = std::getenv("TARNOVAL_TEST_HIDE_PATH");
+    return std::strncmp(path, "/proc/", 6) == 0 || (hidden != nullptr && *hidden != '\0' && std::strncmp(path, hidden, std::strlen(hidden)) == 0);
+}
 
 mode_t mode_argument(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
