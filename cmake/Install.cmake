@@ -4,9 +4,6 @@ install(TARGETS tarnoval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The seal covers only what the loader maps, which stripping leaves alone:
 # a stripped install (cmake --install --strip, the package) keeps the seal
 # the build wrote, and nothing is sealed again here.
-  execute_process(COMMAND \"$<TARGET_FILE:seal_binary>\" \"\${installed}\" RESULT_VARIABLE sealed)
-  if(NOT sealed EQUAL 0)
-    message(FATAL_ERROR \"could not seal \${installed}\")
   endif()
 ")
 
