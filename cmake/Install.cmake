@@ -4,8 +4,6 @@ install(TARGETS tarnoval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The seal covers only what the loader maps, which stripping leaves alone:
 # a stripped install (cmake --install --strip, the package) keeps the seal
 # the build wrote, and nothing is sealed again here.
-  endif()
-")
 
 # The manual page goes out compressed, as Debian packages ship them; gzip -n
 # leaves name and time out so the package builds reproducibly.
