@@ -2,6 +2,7 @@
 // the user's only copy, each failing on its own.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -37,7 +38,8 @@ struct ExitDeletion : testing::Test {
     }
     void TearDown() override {
         run_record::run_state = run_record::RunState{};
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     static void write_file(const std::string& name, const char* text) {
         std::FILE* file = std::fopen(name.c_str(), "wb");

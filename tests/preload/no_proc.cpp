@@ -2,6 +2,9 @@
 // container). Every open of a path under /proc fails with ENOENT, and so
 // does every open of a path that begins with TARNOVAL_TEST_HIDE_PATH (as
 // written, not resolved); every other open passes through untouched.
+// Both the plain and the 64-bit names are defined here, so the headers must
+// not turn the one into the other.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 
