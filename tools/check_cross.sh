@@ -20,7 +20,7 @@ case $arch in
     armhf) triple=arm-linux-gnueabihf qemu=qemu-arm ;;
     *) echo "usage: $0 aarch64|armhf [--large]" >&2; exit 2 ;;
 esac
-for tool in "$triple-g++" "$triple-strip" "$qemu" cmake; do
+for tool in "$triple-g++" "$triple-strip" "$qemu" cmake readelf; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
 
@@ -54,7 +54,11 @@ binary="$build/tarnoval"
 export QEMU_LD_PREFIX="/usr/$triple"
 run() { "$qemu" "$@" </dev/null; }
 
-check "built for $arch, not for this machine" sh -c "! '$binary' --version >/dev/null 2>&1"
+case $arch in
+    aarch64) machine=AArch64 ;;
+    armhf) machine=ARM ;;
+esac
+check "built for $arch" sh -c "readelf -h '$binary' | grep -q 'Machine: *$machine\$'"
 
 # Every byte value, lines, and no final line feed.
 {

@@ -8,6 +8,9 @@
 //   TARNOVAL_TEST_IO_FAIL_ERRNO=E      the error number (5 EIO, 28 ENOSPC)
 //
 // Every other file and descriptor passes through untouched.
+// The C library's fortified inline read and open would clash with the
+// definitions here.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>

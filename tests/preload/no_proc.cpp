@@ -3,8 +3,9 @@
 // does every open of a path that begins with TARNOVAL_TEST_HIDE_PATH (as
 // written, not resolved); every other open passes through untouched.
 // Both the plain and the 64-bit names are defined here, so the headers must
-// not turn the one into the other.
+// not turn the one into the other, nor put a fortified inline open there.
 #undef _FILE_OFFSET_BITS
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 
