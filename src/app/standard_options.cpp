@@ -8,7 +8,7 @@
 
 namespace app {
 
-bool answer_standard_option(int argc, char* argv[]) {
+bool answer_standard_option(int argc, const char* const argv[]) {
     if (argc != 2 || argv[1] == nullptr) return false;
     const std::string_view argument = argv[1];
     if (argument != "--version" && argument != "--help") return false;

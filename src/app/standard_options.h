@@ -9,6 +9,6 @@ namespace app {
 // and returns true: the run ends there with status 0, without key wait,
 // screen or contact block. Any other command line returns false and goes to
 // the option scanner as it is.
-bool answer_standard_option(int argc, char* argv[]);
+bool answer_standard_option(int argc, const char* const argv[]);
 
 }  // namespace app

@@ -86,7 +86,7 @@ Verdict judge(const std::vector<unsigned char>& file, std::size_t record_offset)
 // executable file of that name along PATH.
 std::string resolve_started_as(const char* started_as) {
     if (started_as == nullptr || *started_as == '\0') return {};
-    const std::string name = started_as;
+    std::string name = started_as;
     if (name.find('/') != std::string::npos) return name;
     const char* path = std::getenv("PATH");
     if (path == nullptr) return {};
@@ -96,7 +96,7 @@ std::string resolve_started_as(const char* started_as) {
         std::size_t end = directories.find(':', start);
         if (end == std::string_view::npos) end = directories.size();
         std::string directory(directories.substr(start, end - start));
-        const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
         struct stat info {};
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
@@ -122,7 +122,9 @@ SealCheck check_file(std::string_view path) {
 
 SealCheck check_running_executable(const char* started_as) {
     std::vector<std::string> candidates = {"/proc/self/exe"};
-    if (const auto execfn = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)); execfn != nullptr) {
+    // getauxval gives the address of the name as a number.
+    if (const auto execfn = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
+        execfn != nullptr) {
         candidates.emplace_back(execfn);
     }
     if (std::string resolved = resolve_started_as(started_as); !resolved.empty()) candidates.push_back(resolved);
