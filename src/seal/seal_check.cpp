@@ -136,8 +136,9 @@ SealCheck check_running_executable(const char* started_as) {
         std::vector<unsigned char> file;
         const int error = read_whole_file(path, file);
         if (error != 0) {
-            // "Not there" says less than "not allowed": keep the first other reason.
-            if (unread.error == 0 || (unread.error == ENOENT && error != ENOENT)) unread = {Verdict::unreadable, path, error};
+            // "Not there" says less than "not allowed", and a name the program
+            // was started by says more than /proc's: keep the last other reason.
+            if (unread.error == 0 || error != ENOENT) unread = {Verdict::unreadable, path, error};
             continue;
         }
         std::size_t record_offset = 0;

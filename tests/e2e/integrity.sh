@@ -120,7 +120,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     check "execute-only: says it cannot read itself" \
         grep -qF "Integrity check not possible: Tarnoval cannot read its own executable file." exec-only.out
     check "execute-only: not called damaged" sh -c "! grep -qi 'damaged' exec-only.out exec-only.err"
-    check "execute-only: the reason on standard error" grep -q '^tarnoval: .*: Permission denied$' exec-only.err
+    expect_eq "execute-only: the file and the reason on standard error" \
+        "tarnoval: ./execute-only: Permission denied" "$(cat exec-only.err)"
     # The same user runs a readable copy: the refusal above is the mode's doing.
     chmod 0755 sealed
     as_nobody ./sealed -S -I in.txt -O /dev/null </dev/null >readable.out 2>&1
