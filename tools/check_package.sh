@@ -108,6 +108,9 @@ if command -v lintian >/dev/null; then
     lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1
     grep -E '^[EW]: ' "$work/lintian.log" >"$work/lintian-problems"
     check "lintian: no error, no warning" test ! -s "$work/lintian-problems"
+    # Its hardening notes are only informational, but the flags are ours to keep.
+    grep -E '^.: tarnoval: hardening-' "$work/lintian.log" >>"$work/lintian-problems"
+    check "lintian: hardened (bind-now, fortify)" sh -c "! grep -q hardening- '$work/lintian-problems'"
     cat "$work/lintian-problems" >&2
 else
     fail "lintian is missing (tools/setup_deps.sh ci installs it)"
