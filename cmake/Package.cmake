@@ -17,8 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# Stripping happens inside the install step, before the binary is sealed
-# again there; CPack itself must not touch the binary afterwards.
+# The package's binary is stripped (and loses its comment section, see
+# Install.cmake); the seal covers only what the loader maps, which stays.
 set(CPACK_STRIP_FILES ON)
 
 find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
