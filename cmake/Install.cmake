@@ -1,15 +1,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS tarnoval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Installing may strip the binary, which changes its bytes: seal it again
-# where it now lies. This rule runs after the strip of install(TARGETS).
-install(CODE "
-  set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnoval\")
-  execute_process(COMMAND \"$<TARGET_FILE:seal_binary>\" \"\${installed}\" RESULT_VARIABLE sealed)
-  if(NOT sealed EQUAL 0)
-    message(FATAL_ERROR \"could not seal \${installed}\")
-  endif()
-")
+# The seal covers only what the loader maps, which stripping leaves alone:
+# a stripped install (cmake --install --strip, the package) keeps the seal
+# the build wrote, and nothing is sealed again here.
 
 # The manual page goes out compressed, as Debian packages ship them; gzip -n
 # leaves name and time out so the package builds reproducibly.
@@ -31,3 +25,44 @@ endif()
 install(FILES ${tarnoval_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+
+# The licence, as the machine-readable copyright file Debian packages carry,
+# made from LICENSE; and the package's changelog, compressed.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE tarnoval_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) ([^\n]*)\n\n" "" tarnoval_license_body "${tarnoval_license}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" tarnoval_license_holder "${tarnoval_license}")
+set(tarnoval_license_holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" tarnoval_license_body "${tarnoval_license_body}")
+string(REPLACE "\n\n" "\n.\n" tarnoval_license_body "${tarnoval_license_body}")
+string(REPLACE "\n" "\n " tarnoval_license_body "${tarnoval_license_body}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: tarnoval
+
+Files: *
+Copyright: ${tarnoval_license_holder}
+License: Expat
+ ${tarnoval_license_body}
+")
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TARNOVAL_GZIP)
+  set(tarnoval_changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${tarnoval_changelog}
+    COMMAND ${TARNOVAL_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/cmake/debian/changelog > ${tarnoval_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(tarnoval_changelog ALL DEPENDS ${tarnoval_changelog})
+  install(FILES ${tarnoval_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# A stripped install (the package, cmake --install --strip) also drops the
+# compiler's comment section, as Debian's own strip does.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnoval\")
+    endif()
+  ")
+endif()

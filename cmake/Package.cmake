@@ -1,9 +1,12 @@
-# Debian package: cpack -G DEB in the build directory.
+# Debian package: cmake --build --preset release --target package leaves
+# tarnoval_VERSION_ARCH.deb in the build directory.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnoval)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tarnoval project")
-set(CPACK_PACKAGE_CONTACT "Tarnoval maintainers <maintainers@tarnoval.invalid>")
+set(TARNOVAL_PACKAGE_MAINTAINER "Tarnoval maintainers <maintainers@tarnoval.invalid>" CACHE STRING
+  "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${TARNOVAL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnoval copies a file with every ASCII lowercase letter turned into its
 capital and every other byte unchanged, while a full-screen progress
@@ -14,8 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# Stripping happens inside the install step, before the binary is sealed
-# again there; CPack itself must not touch the binary afterwards.
+# The package's binary is stripped (and loses its comment section, see
+# Install.cmake); the seal covers only what the loader maps, which stays.
 set(CPACK_STRIP_FILES ON)
 
 find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)

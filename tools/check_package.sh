@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, inspects it, installs it with dpkg and runs the
-# installed program on a file.
+# Builds the Debian package with the package target (which leaves it in the
+# build directory), inspects it, checks it with lintian, installs it with
+# dpkg and runs the installed program on a file.
 #
 #   tools/check_package.sh [BUILD_DIR] [--system]
 #
@@ -51,18 +52,18 @@ for tool in cmake cpack dpkg dpkg-deb groff gzip; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
 
-# --- build the package ---
+# --- build the package: the package target leaves it in the build directory ---
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNOVAL_TESTS=OFF >/dev/null || exit 1
 fi
-cmake --build "$build" -j4 >/dev/null || { echo "build failed" >&2; exit 1; }
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
+rm -f "$build"/tarnoval_*.deb
+cmake --build "$build" -j4 --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
-    echo "cpack failed" >&2
+    echo "building the package failed" >&2
     exit 1
 }
-deb=$(ls "$work"/out/tarnoval_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "cpack made no .deb" >&2; exit 1; }
+deb=$(ls "$build"/tarnoval_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "the package target left no .deb in $build" >&2; exit 1; }
 echo "package: $(basename "$deb")"
 
 # --- inspect it ---
@@ -95,9 +96,25 @@ contains() { grep -qxF -- "$1" "$work/contents"; }
 check "binary in /usr/bin, executable" contains "-rwxr-xr-x ./usr/bin/tarnoval"
 check "compressed manual page" contains "-rw-r--r-- ./usr/share/man/man1/tarnoval.1.gz"
 check "README in the documentation" contains "-rw-r--r-- ./usr/share/doc/tarnoval/README.md"
+check "copyright file" contains "-rw-r--r-- ./usr/share/doc/tarnoval/copyright"
+check "changelog" contains "-rw-r--r-- ./usr/share/doc/tarnoval/changelog.gz"
 check "nothing outside /usr" test -z "$(awk '{print $2}' "$work/contents" | grep -v '^\./$' | grep -v '^\./usr/')"
 
 dpkg-deb -x "$deb" "$work/extracted"
+check "copyright file carries the licence" grep -qF "Permission is hereby granted, free of charge" "$work/extracted/usr/share/doc/tarnoval/copyright"
+
+# lintian, pedantic: no error and no warning (informational notes pass).
+if command -v lintian >/dev/null; then
+    lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1
+    grep -E '^[EW]: ' "$work/lintian.log" >"$work/lintian-problems"
+    check "lintian: no error, no warning" test ! -s "$work/lintian-problems"
+    # Its hardening notes are only informational, but the flags are ours to keep.
+    grep -E '^.: tarnoval: hardening-' "$work/lintian.log" >>"$work/lintian-problems"
+    check "lintian: hardened (bind-now, fortify)" sh -c "! grep -q hardening- '$work/lintian-problems'"
+    cat "$work/lintian-problems" >&2
+else
+    fail "lintian is missing (tools/setup_deps.sh ci installs it)"
+fi
 zcat "$work/extracted/usr/share/man/man1/tarnoval.1.gz" >"$work/tarnoval.1"
 warnings=$(groff -man -ww -z "$work/tarnoval.1" 2>&1)
 expect_eq "manual page clean under groff -man -ww -z" "" "$warnings"

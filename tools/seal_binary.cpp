@@ -1,4 +1,6 @@
-// Build tool: writes the digest of an executable into its seal record.
+// Build tool: writes the digest of an executable's loaded segments into its
+// seal record. It runs on the build machine and reads executables of any
+// ELF class and byte order.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,10 +27,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "seal_binary: %s: no unique seal record\n", argv[1]);
         return 1;
     }
-    const seal::Digest digest = seal::file_digest(file, *offset);
+    const auto digest = seal::loaded_digest(file, *offset);
+    if (!digest) {
+        std::fprintf(stderr, "seal_binary: %s: not an ELF file with its seal record in a loaded segment\n", argv[1]);
+        return 1;
+    }
     std::fstream out(argv[1], std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(*offset + seal::marker_size));
-    out.write(reinterpret_cast<const char*>(digest.data()), static_cast<std::streamsize>(digest.size()));
+    out.write(reinterpret_cast<const char*>(digest->data()), static_cast<std::streamsize>(digest->size()));
     out.flush();
     if (!out) {
         std::fprintf(stderr, "seal_binary: %s: cannot write the seal\n", argv[1]);

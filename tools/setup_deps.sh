@@ -7,8 +7,12 @@ level=${1:-test}
 packages=(cmake g++ make)
 case "$level" in
     build) ;;
-    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base) ;;
-    ci) packages+=(libgtest-dev tmux bsdutils binutils clang libclang-rt-14-dev clang-tidy cppcheck groff-base dpkg-dev) ;;
+    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux) ;;
+    # ci adds: the fuzzers and static analysis; the package check (lintian);
+    # clang with libc++; the cross builds and their emulator.
+    ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux
+                   clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
+                   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
     *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
 esac
 

@@ -1,6 +1,8 @@
 #include "app/integrity_check.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/run_sequence.h"
 #include "console/console.h"
@@ -9,9 +11,26 @@
 namespace app {
 
 void run_integrity_check() {
-    if (seal::verify_seal("/proc/self/exe")) return;
-    console::out("Integrity check failed: this copy of Tarnoval has been changed or damaged.\n"
-                 "Please reinstall it.\n");
+    // program_invocation_name is argv[0], kept by the C library.
+    const seal::SealCheck check = seal::check_running_executable(program_invocation_name);
+    switch (check.verdict) {
+        case seal::Verdict::intact:
+            return;
+        case seal::Verdict::changed:
+            console::out("Integrity check failed: this copy of Tarnoval has been changed or damaged.\n"
+                         "Please reinstall it.\n");
+            break;
+        case seal::Verdict::unreadable:
+            // Nothing is known about the file, so nothing is said about damage.
+            console::out("Integrity check not possible: Tarnoval cannot read its own executable file.\n"
+                         "Make the file readable (for example mode 0755) to run it.\n");
+            console::err_text("tarnoval: ");
+            console::err_text(check.path);
+            console::err_text(": ");
+            console::err_text(std::strerror(check.error));
+            console::err_text("\n");
+            break;
+    }
     std::exit(status_failure);
 }
 

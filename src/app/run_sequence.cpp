@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/break_handler.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
+#include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 #include "options/scan_option.h"
@@ -49,6 +51,12 @@ void dispatch_option(int letter) {
     }
 }
 
+// The reason beside the message: "tarnoval: NAME: reason" on standard error.
+void report_open_failure(const std::string& name, int reason) {
+    errno = reason;
+    console::report_error(("tarnoval: " + name).c_str());
+}
+
 void open_files() {
     run_record::RunState& run = run_record::run_state;
     if (run.input_name.empty()) {
@@ -60,15 +68,19 @@ void open_files() {
         end_early(status_missing_name);
     }
     if (!run_record::open_input(run.input_stream, run.input_name)) {
+        const int reason = errno;
         check_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
+        report_open_failure(run.input_name, reason);
         end_early(status_failure);
     }
     const bool opened = run.output_is_standard_output ? run_record::open_standard_output(run.output_stream)
                                                       : run_record::open_output(run.output_stream, run.output_name);
     if (!opened) {
+        const int reason = errno;
         check_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        report_open_failure(run.output_name, reason);
         end_early(status_failure);
     }
     // Emptying the input through another of its names would lose it.
@@ -80,6 +92,7 @@ void open_files() {
     }
     if (!run.output_is_standard_output && !run_record::truncate_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        report_open_failure(run.output_name, run.output_stream.error);
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
@@ -115,6 +128,8 @@ void report_io_failure() {
 }  // namespace
 
 int process_entry(int argc, char* argv[]) {
+    // --help and --version touch no file and no screen: a script may ask them.
+    if (answer_standard_option(argc, argv)) return status_ok;
     run_record::RunState& run = run_record::run_state;
     run.delete_input = 0;
     run.beep_on_exit = 0;

@@ -1,6 +1,13 @@
 // Layout of the seal that the build writes into the executable: a marker
-// found nowhere else in the file, then the digest field. The digest is the
-// SHA-256 of the whole file read with the digest field as zeros.
+// found nowhere else in the file, then the digest field.
+//
+// The digest covers what the loader maps, as the program headers give it:
+// the ELF header, the program header table and the file bytes of every
+// loadable segment, read with the digest field as zeros and with the three
+// header fields that locate the section table as zeros. Stripping symbols,
+// debug data, comments or adding a debug link changes only sections the
+// loader never maps and those three fields, so a stripped program keeps its
+// seal while a changed byte of code or text breaks it.
 #pragma once
 
 #include <array>
@@ -33,7 +40,10 @@ constexpr SealRecord unsealed_record() {
 // Offset of the record in `file`; none unless the marker occurs exactly once.
 std::optional<std::size_t> find_record(std::span<const unsigned char> file,
                                        std::span<const unsigned char, marker_size> marker);
-// The digest of `file` with the digest field at `record_offset` read as zeros.
-Digest file_digest(std::span<const unsigned char> file, std::size_t record_offset);
+// The digest of the loaded parts of the ELF file `file` whose record lies at
+// `record_offset`. None when `file` is no ELF file whose headers and
+// segments lie within it, or when the record lies outside the loaded
+// segments (where no change of it would matter to the seal).
+std::optional<Digest> loaded_digest(std::span<const unsigned char> file, std::size_t record_offset);
 
 }  // namespace seal

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -142,7 +143,10 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         directory = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + directory + "'").c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
 
     // Runs the pass on `length` bytes and returns the screen it leaves.
     Snapshot run_pass(std::int64_t length, const TickClock& clock) {

@@ -2,6 +2,7 @@
 // only copy, each failing on its own against a run that may delete.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -45,7 +46,8 @@ struct ExitDeletion : testing::Test {
         run_record::close_stream(run_record::run_state.input_stream);
         if (fifo_writer >= 0) ::close(fifo_writer);
         run_record::run_state = run_record::RunState{};
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     static void write_file(const std::string& name, const char* text, const char* mode = "wb") {
         std::FILE* file = std::fopen(name.c_str(), mode);

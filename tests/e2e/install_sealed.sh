@@ -1,6 +1,7 @@
-# Installing: cmake --install, plain and with --strip, must give a sealed
-# binary that runs, the manual page and the README; and the manual page must
-# be clean under groff's warnings.
+# Installing: cmake --install, plain and with --strip, must give a binary
+# whose seal still holds (nothing seals it again after the strip), the
+# manual page, the README, the licence and the changelog; and the manual
+# page must be clean under groff's warnings and mandoc's lint.
 # Needs TARNOVAL_BUILD_DIR (the build tree) and TARNOVAL_SOURCE_DIR.
 source "$(dirname "$0")/lib.sh"
 : "${TARNOVAL_BUILD_DIR:?}" "${TARNOVAL_SOURCE_DIR:?}"
@@ -43,6 +44,9 @@ for mode in plain strip; do
         esac
         check "$mode: installed manual page is the source page" cmp -s "$man_source" "$WORK/page"
     fi
+    check "$mode: licence installed as the copyright file" \
+        grep -qF "Permission is hereby granted, free of charge" "$prefix/share/doc/tarnoval/copyright"
+    check "$mode: changelog installed" sh -c "zcat '$prefix/share/doc/tarnoval/changelog.gz' | grep -q '^tarnoval (5.0) '"
     if [ -f "$TARNOVAL_SOURCE_DIR/README.md" ]; then
         check "$mode: README installed" cmp -s "$TARNOVAL_SOURCE_DIR/README.md" "$prefix/share/doc/tarnoval/README.md"
     fi
@@ -53,6 +57,13 @@ if command -v groff >/dev/null; then
     expect_eq "manual page clean under groff -man -ww -z" "" "$warnings"
 else
     fail "groff is missing (Debian package groff-base): cannot check the manual page"
+fi
+
+if command -v mandoc >/dev/null; then
+    lint=$(mandoc -T lint "$man_source" 2>&1)
+    expect_eq "manual page clean under mandoc -T lint" "" "$lint"
+else
+    fail "mandoc is missing (Debian package mandoc): cannot lint the manual page"
 fi
 
 finish

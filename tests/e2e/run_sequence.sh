@@ -18,7 +18,8 @@ run() {
     status=$?
 }
 
-# --- early ends: message, the first three contact lines, status ---
+# --- early ends: message, the first three contact lines, status; the
+# reason of an open failure (expected_err) on standard error ---
 early_end_case() {
     local name=$1 expected_status=$2 message=$3
     shift 3
@@ -26,19 +27,19 @@ early_end_case() {
     expect_eq "$name: status" "$expected_status" "$status"
     local expected="$banner$message$head3$contact_name"$'\n'$'\n'"$head3$contact_name"
     expect_eq "$name: output begins with message and contact head" "$expected" "$(head -c ${#expected} "$name.out")"
-    expect_eq "$name: no standard error" "" "$(cat "$name.err")"
+    expect_eq "$name: standard error" "${expected_err:-}" "$(cat "$name.err")"
 }
 early_end_case no_names 2 $'You Did not enter a input file name\n\n' -S
 early_end_case only_output 2 $'You Did not enter a input file name\n\n' -O x.out
 early_end_case empty_input_arg 2 $'You Did not enter a input file name\n\n' -I "" -O x.out
 early_end_case no_output 2 $'You Did not enter a output file name\n\n' -I sample.txt
 early_end_case plain_argument 2 $'You Did not enter a input file name\n\n' sample.txt -I sample.txt
-early_end_case missing_input 1 $' Failed to open input file nothing-here.\n' -I nothing-here -O x.out
+expected_err='tarnoval: nothing-here: No such file or directory' early_end_case missing_input 1 $' Failed to open input file nothing-here.\n' -I nothing-here -O x.out
 check "missing input: no output file created" test ! -e x.out
 mkdir adir
-early_end_case directory_input 1 $' Failed to open input file adir.\n' -I adir -O x.out
+expected_err='tarnoval: adir: Is a directory' early_end_case directory_input 1 $' Failed to open input file adir.\n' -I adir -O x.out
 check "directory input: no output file created" test ! -e x.out
-early_end_case output_in_missing_dir 1 $' Failed to open output file no/such/dir/x.\n' -I sample.txt -O no/such/dir/x
+expected_err='tarnoval: no/such/dir/x: No such file or directory' early_end_case output_in_missing_dir 1 $' Failed to open output file no/such/dir/x.\n' -I sample.txt -O no/such/dir/x
 
 # --- the same file as input and output is refused before it is emptied ---
 printf 'keep me' > precious.txt

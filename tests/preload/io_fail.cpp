@@ -18,6 +18,9 @@
 //                                      the exit routine
 //
 // Every other file and descriptor passes through untouched.
+// The C library's fortified inline read and open would clash with the
+// definitions here.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>

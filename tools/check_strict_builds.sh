@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Strict builds a distribution or another toolchain makes:
+#   - Debian's build flags (dpkg-buildflags: fortify, stack protector, relro,
+#     bind-now, format checks) with warnings as errors, and the test suite;
+#   - clang with its own C++ library, libc++, with warnings as errors (the
+#     program only: Debian's GoogleTest is built against libstdc++).
+# Builds in build/strict-dpkg and build/strict-libcxx.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+echo "+ Debian build flags, warnings as errors, with the tests"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B build/strict-dpkg -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVAL_WERROR=ON >/dev/null
+cmake --build build/strict-dpkg -j4
+(cd build/strict-dpkg && ctest -j4 --output-on-failure </dev/null)
+
+echo "+ clang with libc++, warnings as errors"
+CXX=clang++ CXXFLAGS="-stdlib=libc++" LDFLAGS="-stdlib=libc++" \
+    cmake -S . -B build/strict-libcxx -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOVAL_WERROR=ON -DTARNOVAL_TESTS=OFF >/dev/null
+cmake --build build/strict-libcxx -j4
+printf 'Hello, abc xyz\n' >build/strict-libcxx/sample.txt
+build/strict-libcxx/tarnoval -S -I build/strict-libcxx/sample.txt -O build/strict-libcxx/sample.out </dev/null >/dev/null
+[ "$(cat build/strict-libcxx/sample.out)" = "HELLO, ABC XYZ" ] || { echo "libc++ build: wrong conversion" >&2; exit 1; }
+echo "strict builds: all passed"
