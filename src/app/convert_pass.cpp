@@ -8,6 +8,7 @@
 #include "app/run_sequence.h"
 #include "console/console.h"
 #include "progress/progress_screen.h"
+#include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 #include "upcase/upcase.h"
 
@@ -62,6 +63,7 @@ void convert_pass() {
     run_record::RunState& run = run_record::run_state;
     const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
+    run_record::enlarge_pipe(run.output_stream);
     for (;;) {
         check_break();
         // Any read may block, a regular file's too (a slow disk, a network):

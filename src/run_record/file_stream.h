@@ -29,6 +29,10 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 // Writes all `size` bytes, retrying partial writes; false on failure, and
 // false (error EINTR) as soon as a break is pending.
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
+// A pipe holds 64 KiB by default, so every block would wait for the reader
+// several times: an output that is a pipe is enlarged to 1 MiB, or as far
+// as the system allows; anything else is left alone.
+void enlarge_pipe(const FileStream& stream);
 // fsync of the file, then of the directory that holds `name`.
 bool sync_to_disk(FileStream& stream, const std::string& name);
 bool close_stream(FileStream& stream);

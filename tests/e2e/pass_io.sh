@@ -1,7 +1,8 @@
-# A slow regular input (every read takes 3 s and gives one byte, through
-# the preload library): the screen must stand before the first read returns,
-# and after each read it must show what that read brought, not what the
-# read before it brought.
+# The pass against a slow input and into pipes. A slow regular input
+# (every read takes 3 s and gives one byte, through the preload library):
+# the screen must stand before the first read returns, and after each read
+# it must show what that read brought, not what the read before it brought.
+# An output that is a pipe is enlarged, so that a block goes in one piece.
 . "$(dirname "$0")/lib.sh"
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the preload library}"
 cd "$WORK"
@@ -44,5 +45,31 @@ fi
 term_wait_for "[exit 0]" 30
 expect_eq "the copy" ABC "$(cat out3)"
 term_stop
+
+# pipe_size_seen_by_reader PATH: reads PATH to its end; prints the size of
+# its pipe, taken once more than the banner has arrived, and the byte count.
+pipe_size_seen_by_reader() {
+    python3 -c '
+import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+total, size = 0, 0
+while True:
+    got = os.read(fd, 1 << 16)
+    if not got:
+        break
+    total += len(got)
+    if size == 0 and total > 4096:
+        size = fcntl.fcntl(fd, 1032)  # F_GETPIPE_SZ
+print(size, total)
+' "$1"
+}
+head -c 3000000 /dev/zero | tr '\0' 'x' > big.in
+mkfifo out.fifo
+pipe_size_seen_by_reader out.fifo > fifo.seen &
+"$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
+wait
+expect_eq "-S into a FIFO: the pipe enlarged to 1 MiB, every byte through" "1048576 3000000" "$(cat fifo.seen)"
+seen=$("$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
+expect_eq "-S into standard output, a pipe: enlarged to 1 MiB" 1048576 "${seen% *}"
 
 finish
