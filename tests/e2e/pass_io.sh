@@ -49,18 +49,14 @@ term_stop
 # pipe_size_seen_by_reader PATH: reads PATH to its end; prints the size of
 # its pipe, taken once more than the banner has arrived, and the byte count.
 pipe_size_seen_by_reader() {
-    python3 -c '
-import fcntl, os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY)
-total, size = 0, 0
-while True:
-    got = os.read(fd, 1 << 16)
-    if not got:
-        break
-    total += len(got)
-    if size == 0 and total > 4096:
-        size = fcntl.fcntl(fd, 1032)  # F_GETPIPE_SZ
-print(size, total)
+    perl -e '
+open(my $in, "<", $ARGV[0]) or die "$ARGV[0]: $!\n";
+my ($total, $size) = (0, 0);
+while ((my $got = sysread($in, my $buffer, 65536)) > 0) {
+    $total += $got;
+    $size = fcntl($in, 1032, 0) + 0 if $size == 0 && $total > 4096;  # F_GETPIPE_SZ
+}
+print "$size $total\n";
 ' "$1"
 }
 head -c 3000000 /dev/zero | tr '\0' 'x' > big.in
