@@ -5,6 +5,8 @@
 # An output that is a pipe is enlarged, so that a block goes in one piece.
 . "$(dirname "$0")/lib.sh"
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the preload library}"
+# Under the sanitizers the preload library comes before their runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 cd "$WORK"
 
 printf abc > in3
