@@ -11,7 +11,7 @@
 # that turns from round to round, the output removed after each run. Prints
 # the median of each tool and its ratio to `cat in > out`, then the ratios
 # the program is held to: -S against a plain read/write copy (dd at the
-# program's block size and at 256 KiB), -S into a FIFO against cat into the
+# program's block size and at 1 MiB), -S into a FIFO against cat into the
 # same FIFO, the display against -S in the same pseudo-terminal, a 1-byte
 # run against cat (21 interleaved pairs); and the peak memory from 1 byte up.
 # BENCH_BIG=1 adds a 4 GiB file: its peak memory, and the time per GiB of
@@ -26,7 +26,7 @@ megabytes=${BENCH_MB:-300}
 rounds=${BENCH_ROUNDS:-11}
 base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 big=${BENCH_BIG:-0}
-block_kib=128  # the program's block
+block_kib=256  # the program's block
 
 bash "$here/../tools/setup_deps.sh" bench >&2  # pv, script, /usr/bin/time
 
@@ -71,7 +71,7 @@ cat text.txt random.bin > /dev/null  # in the page cache
 
 # --- the tools ---
 
-names=("tarnoval -S" "read/write copy, dd bs=${block_kib}K" "read/write copy, dd bs=256K" "cat"
+names=("tarnoval -S" "read/write copy, dd bs=${block_kib}K" "read/write copy, dd bs=1M" "cat"
        "LC_ALL=C tr a-z A-Z" "dd conv=ucase bs=1M" "tarnoval -S, in a pty" "tarnoval, display in a pty"
        "pv | tr a-z A-Z, in a pty" "tarnoval -S into a FIFO" "cat into a FIFO")
 command_for() {  # command_for INDEX INPUT
@@ -79,7 +79,7 @@ command_for() {  # command_for INDEX INPUT
     case $1 in
         0) echo "'$program' -S -I $in -O out > /dev/null" ;;
         1) echo "dd if=$in of=out bs=${block_kib}K status=none" ;;
-        2) echo "dd if=$in of=out bs=256K status=none" ;;
+        2) echo "dd if=$in of=out bs=1M status=none" ;;
         3) echo "cat $in > out" ;;
         4) echo "LC_ALL=C tr a-z A-Z < $in > out" ;;
         5) echo "dd if=$in of=out conv=ucase bs=1M status=none" ;;
@@ -154,7 +154,7 @@ pair() {  # pair LABEL INDEX REFERENCE-INDEX
         "$(ratio "${medians[random.bin,$2]}" "${medians[random.bin,$3]}")"
 }
 pair "-S vs dd bs=${block_kib}K (read/write copy)" 0 1
-pair "-S vs dd bs=256K (read/write copy)" 0 2
+pair "-S vs dd bs=1M (read/write copy)" 0 2
 pair "-S into a FIFO vs cat into the same FIFO" 9 10
 pair "display vs -S, in the same pseudo-terminal" 7 6
 
