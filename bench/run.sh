@@ -172,7 +172,8 @@ printf "  %-46s %s (%.1f ms against %.1f ms; 21 interleaved pairs, medians)\n" "
 
 if [ "$big" = 1 ]; then
     echo "generating 1 GiB and 4 GiB of text ..." >&2
-    for _ in $(seq $(((1024 + megabytes - 1) / megabytes))); do cat text.txt; done | head -c $((1 << 30)) > text1g.txt
+    for _ in $(seq $(((1024 + megabytes - 1) / megabytes))); do cat text.txt; done > text1g.txt
+    truncate -s 1G text1g.txt
     for _ in 1 2 3 4; do cat text1g.txt; done > text4g.txt
     sync
 fi
