@@ -15,7 +15,8 @@
 # same FIFO, the display against -S in the same pseudo-terminal, a 1-byte
 # run against cat (21 interleaved pairs); and the peak memory from 1 byte up.
 # BENCH_BIG=1 adds a 4 GiB file: its peak memory, and the time per GiB of
-# -S and cat at 1 and at 4 GiB (3 interleaved rounds; needs 10 GiB free).
+# -S, the plain copy and cat at 1 and at 4 GiB (5 interleaved rounds, some
+# five minutes; needs 10 GiB free).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -192,24 +193,33 @@ for in in "${memory_files[@]}"; do
 done
 
 if [ "$big" = 1 ]; then
-    # Time per GiB as the output outgrows what the kernel lets stay dirty.
+    # Time per GiB as the output outgrows what the kernel lets stay dirty;
+    # a pause after each run lets the disk settle.
+    big_names=("tarnoval -S" "dd bs=${block_kib}K" "cat")
+    big_command() {  # big_command INDEX INPUT
+        case $1 in
+            0) echo "'$program' -S -I $2 -O out > /dev/null" ;;
+            1) echo "dd if=$2 of=out bs=${block_kib}K status=none" ;;
+            2) echo "cat $2 > out" ;;
+        esac
+    }
     declare -A big_times
-    for round in 1 2 3; do
-        echo "big round $round of 3 ..." >&2
+    for round in 1 2 3 4 5; do
+        echo "big round $round of 5 ..." >&2
         for in in text1g.txt text4g.txt; do
-            big_times[$in,0]+="$(seconds "'$program' -S -I $in -O out > /dev/null") "
-            sleep 2
-            big_times[$in,1]+="$(seconds "cat $in > out") "
-            sleep 2
+            for step in 0 1 2; do
+                index=$(((step + round) % 3))
+                big_times[$in,$index]+="$(seconds "$(big_command "$index" "$in")") "
+                sleep 5
+            done
         done
     done
     echo
-    echo "Time per GiB (s, medians of 3 interleaved rounds; output to $(df --output=fstype "$work" | tail -1)):"
-    for tool in 0 1; do
-        label=$([ "$tool" = 0 ] && echo "tarnoval -S" || echo "cat")
-        g1=$(tr ' ' '\n' <<< "${big_times[text1g.txt,$tool]}" | grep . | median)
-        g4=$(tr ' ' '\n' <<< "${big_times[text4g.txt,$tool]}" | grep . | median)
-        printf "  %-12s 1 GiB %.3f, 4 GiB %.3f per GiB (x%s)\n" "$label" "$g1" \
-            "$(awk -v t="$g4" 'BEGIN { print t / 4 }')" "$(ratio "$(awk -v t="$g4" 'BEGIN { print t / 4 }')" "$g1")"
+    echo "Time per GiB (s, medians of 5 interleaved rounds; output to $(df --output=fstype "$work" | tail -1)):"
+    for index in 0 1 2; do
+        g1=$(tr ' ' '\n' <<< "${big_times[text1g.txt,$index]}" | grep . | median)
+        g4=$(tr ' ' '\n' <<< "${big_times[text4g.txt,$index]}" | grep . | median)
+        g4=$(awk -v t="$g4" 'BEGIN { print t / 4 }')
+        printf "  %-12s 1 GiB %.3f, 4 GiB %.3f per GiB (x%s)\n" "${big_names[$index]}" "$g1" "$g4" "$(ratio "$g4" "$g1")"
     done
 fi
