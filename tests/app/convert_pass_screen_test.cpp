@@ -1,8 +1,8 @@
 // The pass refreshes only where the screen can change and at block ends.
-// Under a clock that ticks only at such positions (as a real clock is seen
-// by a pass that refreshes every few milliseconds), the screen after each
-// of its refreshes must be, cell by cell, the one the byte-by-byte refresh
-// gives.
+// Under a clock that moves on only just after such positions (as a real
+// clock is seen by a pass whose refreshes come microseconds apart), the
+// screen after each of its refreshes must be, cell by cell, the one the
+// byte-by-byte refresh gives.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
