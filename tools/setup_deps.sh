@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing or CI need and that
-# this machine lacks. Usage: setup_deps.sh [build|test|ci] (default: test).
+# this machine lacks. Usage: setup_deps.sh [build|test|ci|bench] (default: test).
 set -euo pipefail
 
 level=${1:-test}
@@ -13,7 +13,8 @@ case "$level" in
     ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux
                    clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
                    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
-    *) echo "usage: $0 [build|test|ci]" >&2; exit 2 ;;
+    bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh
+    *) echo "usage: $0 [build|test|ci|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,3 +1,5 @@
+#include "app/convert_pass.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -6,16 +8,17 @@
 #include "app/run_sequence.h"
 #include "console/console.h"
 #include "progress/progress_screen.h"
+#include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 #include "upcase/upcase.h"
 
 namespace app {
+
+std::int64_t pass_block_size = pass_block_capacity;
+
 namespace {
 
-// Large enough to run at the speed of a plain copy, small enough that a
-// block is converted well within the 10 ms that the elapsed line may lag.
-constexpr std::int64_t block_size = std::int64_t{256} * 1024;
-alignas(64) unsigned char block[block_size];
+alignas(64) unsigned char block[pass_block_capacity];
 
 // A slow input (pipe, terminal) may keep us waiting: show the screen first
 // and let a break end the wait.
@@ -35,20 +38,19 @@ void convert_stretch(run_record::RunState& run, std::span<unsigned char> stretch
     run.input_stream.position += static_cast<std::int64_t>(stretch.size());
 }
 
-// The screen can change only at the positions where the bar grows or an
-// estimate is due, and with the clock: refresh at each of them and at the
-// end of the block. Also after the first byte of the block: the read may
-// have waited, and a refresh per byte would show the time at which the
-// data came. The refreshes do not look at the output, so the block is
-// still written in one piece afterwards.
-void convert_with_display(run_record::RunState& run, std::span<unsigned char> rest) {
-    bool first_stretch = true;
+// Between the positions where a bar cell or an estimate is due, a refresh
+// after every byte would change only the elapsed time, and a block takes
+// far less than the clock's resolution: refresh at each such position and
+// at the end of the block. `next_change` carries the next such position
+// from block to block. The refreshes do not look at the output, so the
+// block is still written in one piece afterwards.
+void convert_with_display(run_record::RunState& run, std::span<unsigned char> rest, std::int64_t& next_change) {
     while (!rest.empty()) {
-        std::int64_t next = progress::next_refresh_position(run.input_stream.position, run.input_length);
-        if (first_stretch) next = std::min(next, run.input_stream.position + 1);
-        first_stretch = false;
+        if (next_change <= run.input_stream.position) {
+            next_change = progress::next_refresh_position(run.input_stream.position, run.input_length);
+        }
         const auto length = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next - run.input_stream.position));
+            std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next_change - run.input_stream.position));
         convert_stretch(run, rest.first(length));
         rest = rest.subspan(length);
         progress::refresh_progress();
@@ -59,10 +61,16 @@ void convert_with_display(run_record::RunState& run, std::span<unsigned char> re
 
 void convert_pass() {
     run_record::RunState& run = run_record::run_state;
+    const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
+    std::int64_t next_change = 0;
+    run_record::enlarge_pipe(run.output_stream);
     for (;;) {
         check_break();
+        // Any read may block, a regular file's too (a slow disk, a network):
+        // the screen must stand as it is now, not as it was a read ago.
+        console::present_if_changed();
         if (!wait_for_input(run.input_stream)) check_break();
-        const std::int64_t got = run_record::read_some(run.input_stream, block, block_size);
+        const std::int64_t got = run_record::read_some(run.input_stream, block, size);
         check_break();
         if (got < 0) {
             run.io_failed = true;
@@ -74,7 +82,8 @@ void convert_pass() {
         }
         const std::span<unsigned char> data(block, static_cast<std::size_t>(got));
         if (run.display_on == 1) {
-            convert_with_display(run, data);
+            convert_with_display(run, data, next_change);
+            console::present_if_changed();  // so may the write
         } else {
             convert_stretch(run, data);
         }

@@ -237,6 +237,12 @@ void present_if_due() {
     present_now();
 }
 
+void present_if_changed() {
+    if (!presenting()) return;
+    if (!console_state.model.changed && !signal_needs_attention()) return;
+    present_now();
+}
+
 void line_mode_bytes(std::string_view bytes) {
     if (console_state.terminal) write_all(console_state.text_fd, bytes.data(), bytes.size());
 }

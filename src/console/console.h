@@ -92,6 +92,9 @@ bool break_requested();
 bool take_break();
 // Shows the latest frame when the frame interval has passed.
 void present_if_due();
+// Shows the latest frame at once if the screen changed since the last one:
+// before a read or write that may block, so the screen never lags behind.
+void present_if_changed();
 // Gives the terminal back and writes the transcript; idempotent. Runs at
 // exit by itself; the abnormal end calls it before leaving.
 void leave();

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "progress/percentage.h"
+#include "progress/shown.h"
 #include "screen_header/screen_header.h"
 
 namespace progress {
@@ -19,6 +20,12 @@ constexpr int park_row = 21;
 constexpr char double_horizontal = '\xCD';
 constexpr char double_vertical = '\xBA';
 constexpr char full_block = '\xDB';
+
+constexpr std::array<char, bar_cells> full_blocks = [] {
+    std::array<char, bar_cells> blocks{};
+    blocks.fill(full_block);
+    return blocks;
+}();
 
 // 13 blanks, the 52 frame columns, a line feed, the terminating zero.
 using FrameLine = std::array<char, 13 + frame_width + 2>;
@@ -57,7 +64,10 @@ constexpr std::array<const FrameLine*, 11> frame_rows{
 
 }  // namespace
 
+ShownState shown_state;
+
 void draw_progress_screen() {
+    shown_state = ShownState{};
     console::clear_screen();
     screen_header::print_header();
     console::out("PLEASE WAIT........\n");
@@ -71,10 +81,12 @@ void draw_progress_bar(std::int16_t whole_percentage) {
     if (cells <= 0) return;
     if (cells > bar_cells) cells = bar_cells;  // never past column 64
     console::set_text_colour(14);
-    // Every call draws all cells again from the first.
-    for (int column = frame_left + 1; column <= frame_left + cells; ++column) {
-        console::move_cursor(column, bar_row);
-        console::console_write("%c", full_block);
+    // Nothing but the bar writes on its row during the pass, so a cell once
+    // drawn stays: only the new ones are written, in one piece.
+    if (cells > shown_state.bar_cells) {
+        console::move_cursor(frame_left + 1 + shown_state.bar_cells, bar_row);
+        console::console_write("%.*s", cells - shown_state.bar_cells, full_blocks.data());
+        shown_state.bar_cells = cells;
     }
     console::move_cursor(park_column, park_row);
 }

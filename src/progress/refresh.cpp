@@ -2,6 +2,7 @@
 #include "progress/percentage.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
+#include "progress/shown.h"
 #include "run_record/run_state.h"
 
 namespace progress {
@@ -22,6 +23,7 @@ void show_estimate(std::uint64_t factor, std::int16_t& shown) {
     console::out("Estimated Time   %llu Min  %u Sec", static_cast<unsigned long long>(estimate.minutes),
                  estimate.seconds);
     shown = 1;
+    shown_state.parked = false;
 }
 
 }  // namespace
@@ -32,17 +34,33 @@ void refresh_progress() {
     // percentage: no bar and no estimates, only the elapsed time.
     const bool length_known = run.input_length > 0;
     const float percentage = length_known ? stored_percentage(run.input_stream.position, run.input_length) : 0.0f;
-    if (length_known) draw_progress_bar(whole_percentage(percentage));
+    const std::int16_t whole = whole_percentage(percentage);
+    const bool due_11 = length_known && percentage >= estimate_11_threshold && run.estimate_11_shown == 0;
+    const bool due_55 = length_known && percentage >= estimate_55_threshold && run.estimate_55_shown == 0;
 
-    const MinSec elapsed = split_min_sec(read_elapsed_seconds(clock_failure));
+    // The whole refresh, run again over a screen that shows its bar, its
+    // time and its parked cursor already, would leave every cell as it is.
+    const std::int64_t ms = run_clock_ms();
+    const ShownState& shown = shown_state;
+    if (ms != -1 && !due_11 && !due_55 && shown.parked && shown.elapsed_shown &&
+        shown.elapsed_seconds == whole_seconds(ms) && (!length_known || bar_cell_count(whole) <= shown.bar_cells)) {
+        return;
+    }
+
+    if (length_known) draw_progress_bar(whole);
+    // An unavailable clock ends the run here, after the bar, as in every refresh.
+    const std::uint64_t seconds = ms != -1 ? whole_seconds(ms) : read_elapsed_seconds(clock_failure);
+    const MinSec elapsed = split_min_sec(seconds);
     console::move_cursor(line_column, elapsed_row);
     console::out("Elapsed Time     %llu Min  %u Sec", static_cast<unsigned long long>(elapsed.minutes),
                  elapsed.seconds);
     console::move_cursor(1, 21);
+    shown_state.elapsed_seconds = seconds;
+    shown_state.elapsed_shown = true;
+    shown_state.parked = true;
 
-    if (!length_known) return;
-    if (percentage >= estimate_11_threshold && run.estimate_11_shown == 0) show_estimate(19, run.estimate_11_shown);
-    if (percentage >= estimate_55_threshold && run.estimate_55_shown == 0) show_estimate(2, run.estimate_55_shown);
+    if (due_11) show_estimate(19, run.estimate_11_shown);
+    if (due_55) show_estimate(2, run.estimate_55_shown);
 }
 
 }  // namespace progress

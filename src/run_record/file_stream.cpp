@@ -144,6 +144,17 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
     return true;
 }
 
+void enlarge_pipe(const FileStream& stream) {
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    // Above the system's limit for one pipe, or the user's for all of his,
+    // the call fails; a smaller size may still be granted.
+    for (const int size : {1 << 20, 256 << 10}) {
+        const int now = ::fcntl(stream.fd, F_GETPIPE_SZ);
+        if (now >= size || ::fcntl(stream.fd, F_SETPIPE_SZ, size) >= 0) return;
+    }
+}
+
 bool sync_to_disk(FileStream& stream, const std::string& name) {
     if (::fsync(stream.fd) != 0) {
         stream.error = errno;

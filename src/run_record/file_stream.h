@@ -40,6 +40,10 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 // Writes all `size` bytes, retrying partial writes; false on failure, and
 // false (error EINTR) as soon as a break is pending.
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
+// A pipe holds 64 KiB by default, so every block would wait for the reader
+// several times: an output that is a pipe is enlarged to 1 MiB, or as far
+// as the system allows; anything else is left alone.
+void enlarge_pipe(const FileStream& stream);
 // fsync of the file, then of the directory that holds it (found from the
 // open file, `name` only where that fails). False also when the file has
 // no name left on the disk.

@@ -1,7 +1,8 @@
 // The pass refreshes only where the screen can change and at block ends.
-// Under a clock that ticks only at such positions (as a real clock is seen
-// by a pass that refreshes every few milliseconds), the screen must be,
-// cell by cell, the one the byte-by-byte refresh gives.
+// Under a clock that moves on only just after such positions (as a real
+// clock is seen by a pass whose refreshes come microseconds apart), the
+// screen after each of its refreshes must be, cell by cell, the one the
+// byte-by-byte refresh gives.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/convert_pass.h"
 #include "app/run_sequence.h"
 #include "progress/progress_screen.h"
 #include "run_record/file_stream.h"
@@ -28,9 +30,9 @@ using progress_test::Snapshot;
 using progress_test::Shown;
 using progress_test::shown_at;
 
-// A run clock that depends on the position only and ticks at `ticks`,
-// by uneven steps that cross minutes (lines get shorter and longer) and
-// make the estimates differ from reading to reading.
+// A run clock that depends on the position only and ticks just after each
+// of `ticks`, by uneven steps that cross minutes (lines get shorter and
+// longer) and make the estimates differ from reading to reading.
 struct TickClock {
     std::vector<std::int64_t> ticks;       // sorted
     std::vector<std::int64_t> ms_after{57'300};  // [k]: after k ticks
@@ -42,7 +44,7 @@ struct TickClock {
         }
     }
     std::int64_t at(std::int64_t position) const {
-        return ms_after[static_cast<std::size_t>(std::upper_bound(ticks.begin(), ticks.end(), position) - ticks.begin())];
+        return ms_after[static_cast<std::size_t>(std::lower_bound(ticks.begin(), ticks.end(), position) - ticks.begin())];
     }
 };
 
@@ -75,51 +77,78 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
     return shots;
 }
 
-// The pass's loop over a block, with a block size of our choosing.
-std::map<std::int64_t, Snapshot> fast_run(std::int64_t length, std::int64_t block, const TickClock& clock) {
-    progress_test::reset_all();
-    use_clock(clock);
-    run_record::RunState& run = run_record::run_state;
-    run.input_length = length;
-    progress::draw_progress_screen();
-    std::map<std::int64_t, Snapshot> shots;
-    while (run.input_stream.position < length) {
-        const std::int64_t block_end = std::min(length, run.input_stream.position + block);
-        bool first_stretch = true;
-        while (run.input_stream.position < block_end) {
-            std::int64_t next = progress::next_refresh_position(run.input_stream.position, length);
-            if (first_stretch) next = std::min(next, run.input_stream.position + 1);
-            first_stretch = false;
-            run.input_stream.position = std::min(block_end, next);
-            progress::refresh_progress();
-            shots[run.input_stream.position] = progress_test::take_snapshot();
+// The real pass over real files, with block sizes of the test's choosing.
+class RealPass : public ::testing::Test {
+protected:
+    std::string directory;
+    void SetUp() override {
+        char pattern[] = "/tmp/tarnoval-progress-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        app::pass_block_size = app::pass_block_capacity;
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    // Runs the pass on `length` bytes read `block` at a time. Returns the
+    // screen after each refresh, by the position it refreshed at: each is
+    // taken when the next refresh reads the clock at a new position (a
+    // refresh reads it before it draws), the last one after the pass.
+    std::map<std::int64_t, Snapshot> run_pass(std::int64_t length, std::int64_t block, const TickClock& clock) {
+        const std::string input = directory + "/in", output = directory + "/out";
+        std::string bytes(static_cast<std::size_t>(length), 'x');
+        FILE* file = std::fopen(input.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        progress_test::reset_all();
+        run_record::RunState& run = run_record::run_state;
+        std::map<std::int64_t, Snapshot> shots;
+        std::int64_t last_position = -1;
+        progress_test::clock = [&] {
+            const std::int64_t position = run.input_stream.position;
+            if (last_position >= 0 && position != last_position) shots[last_position] = progress_test::take_snapshot();
+            last_position = position;
+            return clock.at(position);
+        };
+        EXPECT_TRUE(run_record::open_input(run.input_stream, input));
+        EXPECT_TRUE(run_record::open_output(run.output_stream, output));
+        run.input_length = run_record::stream_length(run.input_stream);
+        progress::draw_progress_screen();
+        app::pass_block_size = block;
+        app::convert_pass();
+        if (last_position >= 0) shots[last_position] = progress_test::take_snapshot();
+        progress_test::clock = [] { return std::int64_t{0}; };  // it refers to this frame's locals
+        run_record::close_stream(run.input_stream);
+        run_record::close_stream(run.output_stream);
+        EXPECT_EQ(run.current_byte, -1);
+        EXPECT_EQ(run.changed_count, static_cast<std::uint64_t>(length));
+        return shots;
+    }
+
+    // Ticks where the pass must refresh: the changes and the last byte of
+    // each block. A pass that skips one shows a stale time or screen.
+    void expect_same_screens(std::int64_t length, std::int64_t block) {
+        std::vector<std::int64_t> ticks = change_points(length);
+        for (std::int64_t end = block; end < length + block; end += block) ticks.push_back(std::min(length, end));
+        const TickClock clock(ticks);
+        const std::map<std::int64_t, Snapshot> fast = run_pass(length, block, clock);
+        ASSERT_FALSE(fast.empty()) << "length " << length << ": no refresh";
+        for (const std::int64_t tick : ticks) {
+            ASSERT_EQ(fast.count(tick), 1U) << "length " << length << ", block " << block << ": no refresh after byte " << tick;
+        }
+        std::set<std::int64_t> positions;
+        for (const auto& [position, shot] : fast) positions.insert(position);
+        const std::map<std::int64_t, Snapshot> reference = reference_run(length, clock, positions);
+        for (const auto& [position, shot] : fast) {
+            ASSERT_EQ(progress_test::compare(reference.at(position), shot), "")
+                << "length " << length << ", block " << block << ", after byte " << position;
         }
     }
-    return shots;
-}
+};
 
-void expect_same_screens(std::int64_t length, std::int64_t block) {
-    // Ticks where the pass refreshes: the changes, the first byte and the
-    // last of each block.
-    std::vector<std::int64_t> ticks = change_points(length);
-    for (std::int64_t start = 0; start < length; start += block) {
-        ticks.push_back(start + 1);
-        ticks.push_back(std::min(length, start + block));
-    }
-    const TickClock clock(ticks);
-    const std::map<std::int64_t, Snapshot> fast = fast_run(length, block, clock);
-    std::set<std::int64_t> positions;
-    for (const auto& [position, shot] : fast) positions.insert(position);
-    const std::map<std::int64_t, Snapshot> reference = reference_run(length, clock, positions);
-    ASSERT_EQ(reference.size(), fast.size());
-    ASSERT_EQ(fast.rbegin()->first, length) << "no refresh after the last byte";
-    for (const auto& [position, shot] : fast) {
-        ASSERT_EQ(progress_test::compare(reference.at(position), shot), "")
-            << "length " << length << ", block " << block << ", after byte " << position;
-    }
-}
-
-TEST(FastPath, SameScreenAsTheByteByByteRefresh) {
+TEST_F(RealPass, SameScreenAsTheByteByByteRefresh) {
     std::vector<std::int64_t> lengths;
     for (std::int64_t length = 1; length <= 260; ++length) lengths.push_back(length);
     // Around the lengths where 11 % and 55 % fall on a byte exactly.
@@ -134,49 +163,10 @@ TEST(FastPath, SameScreenAsTheByteByByteRefresh) {
     }
 }
 
-// The real pass over real files, for lengths within a block and beyond.
-class RealPass : public ::testing::Test {
-protected:
-    std::string directory;
-    void SetUp() override {
-        char pattern[] = "/tmp/tarnoval-progress-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-
-    // Runs the pass on `length` bytes and returns the screen it leaves.
-    Snapshot run_pass(std::int64_t length, const TickClock& clock) {
-        const std::string input = directory + "/in", output = directory + "/out";
-        std::string bytes(static_cast<std::size_t>(length), 'x');
-        FILE* file = std::fopen(input.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-        progress_test::reset_all();
-        use_clock(clock);
-        run_record::RunState& run = run_record::run_state;
-        EXPECT_TRUE(run_record::open_input(run.input_stream, input));
-        EXPECT_TRUE(run_record::open_output(run.output_stream, output));
-        run.input_length = run_record::stream_length(run.input_stream);
-        progress::draw_progress_screen();
-        app::convert_pass();
-        run_record::close_stream(run.input_stream);
-        run_record::close_stream(run.output_stream);
-        EXPECT_EQ(run.current_byte, -1);
-        EXPECT_EQ(run.changed_count, static_cast<std::uint64_t>(length));
-        return progress_test::take_snapshot();
-    }
-};
-
-TEST_F(RealPass, SameScreenAsTheByteByByteRefresh) {
-    for (const std::int64_t length : {1, 2, 3, 100, 101, 999, 4096, 300'001}) {
-        const TickClock clock(change_points(length));
-        const Snapshot fast = run_pass(length, clock);
-        const auto reference = reference_run(length, clock, {length});
-        EXPECT_EQ(progress_test::compare(reference.at(length), fast), "") << "length " << length;
+// Beyond one block of the pass's own size.
+TEST_F(RealPass, SameScreenOverFullSizeBlocks) {
+    for (const std::int64_t length : {app::pass_block_capacity, 300'001L, 3 * app::pass_block_capacity + 5}) {
+        expect_same_screens(length, app::pass_block_capacity);
     }
 }
 
@@ -185,8 +175,9 @@ TEST_F(RealPass, EmptyInputLeavesTheFixedScreen) {
     run_record::run_state.input_length = 0;
     progress::draw_progress_screen();
     const Snapshot fixed = progress_test::take_snapshot();
-    const Snapshot after = run_pass(0, TickClock{});
-    EXPECT_EQ(progress_test::compare(fixed, after), "");
+    const auto after = run_pass(0, app::pass_block_capacity, TickClock{});
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(progress_test::compare(fixed, progress_test::take_snapshot()), "");
     EXPECT_EQ(progress_test::clock_readings, 0);
 }
 

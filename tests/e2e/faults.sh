@@ -124,7 +124,9 @@ timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin < /dev/null | head -c 10 > re
 expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat reader.out)"
 
 # The output is a pipe whose reader goes away: an ordinary write error.
-cp master.bin in.bin
+# More than the program's enlarged pipe holds, so that the loss shows.
+cat master.bin master.bin master.bin master.bin > four.bin
+cp four.bin in.bin
 mkfifo out.fifo
 head -c 100000 out.fifo > piped.bin &
 timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
@@ -133,7 +135,7 @@ wait
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
 check "output pipe reader gone: reported" grep -qxF "write error on out.fifo: Broken pipe" pipe_gone.out
-check "output pipe reader gone: input kept" cmp -s master.bin in.bin
+check "output pipe reader gone: input kept" cmp -s four.bin in.bin
 check "output pipe reader gone: what it read was converted" cmp -s piped.bin <(head -c 100000 expected.bin)
 
 # --- 3. a read or a write failing in mid-file ---

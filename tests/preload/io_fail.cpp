@@ -18,6 +18,14 @@
 //                                      the exit routine
 //
 // Every other file and descriptor passes through untouched.
+//
+// Slow reads, as from a network or a slow disk, on another named file:
+//
+//   TARNOVAL_TEST_SLOW_READ_NAME=PATH  the name exactly as the program opens it
+//   TARNOVAL_TEST_SLOW_READ_MS=N       every read of it takes N milliseconds
+//   TARNOVAL_TEST_SLOW_READ_CHUNK=N    and gives at most N bytes (0: no limit)
+//   TARNOVAL_TEST_SLOW_READ_LOG=FILE   gets a line "read K" as read K begins
+
 // The C library's fortified inline read and open would clash with the
 // definitions here.
 #undef _FORTIFY_SOURCE
@@ -29,6 +37,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -64,6 +73,53 @@ ssize_t allowance(int fd, size_t count) {
 
 }  // namespace
 
+// --- slow reads ---
+namespace {
+
+std::atomic<int> slow_fd{-1};
+std::atomic<long long> slow_reads{0};
+
+void slow_read_opened(const char* path, int fd) {
+    const char* name = std::getenv("TARNOVAL_TEST_SLOW_READ_NAME");
+    if (fd >= 0 && name != nullptr && std::strcmp(path, name) == 0) {
+        slow_fd = fd;
+        slow_reads = 0;
+    }
+}
+
+void slow_read_log(long long number) {
+    const char* name = std::getenv("TARNOVAL_TEST_SLOW_READ_LOG");
+    if (name == nullptr) return;
+    static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
+    static const auto real_write = reinterpret_cast<write_fn>(::dlsym(RTLD_NEXT, "write"));
+    static const auto real_close = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
+    const int fd = real_open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    char line[32];
+    const int length = std::snprintf(line, sizeof line, "read %lld\n", number);
+    if (length > 0) [[maybe_unused]] ssize_t ignored = real_write(fd, line, static_cast<size_t>(length));
+    real_close(fd);
+}
+
+void slow_read_closed(int fd) {
+    if (fd >= 0 && fd == slow_fd.load()) slow_fd = -1;
+}
+
+// Waits the whole delay (signals do not cut it short) and returns how many
+// of `count` bytes the read may give.
+size_t slow_read_wait(int fd, size_t count) {
+    if (fd < 0 || fd != slow_fd.load()) return count;
+    slow_read_log(++slow_reads);
+    const long long ms = setting("TARNOVAL_TEST_SLOW_READ_MS");
+    timespec delay{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+    const long long chunk = setting("TARNOVAL_TEST_SLOW_READ_CHUNK");
+    return chunk > 0 && static_cast<long long>(count) > chunk ? static_cast<size_t>(chunk) : count;
+}
+
+}  // namespace
+
 extern "C" int open(const char* path, int flags, ...) {
     static const auto real = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
     mode_t mode = 0;
@@ -79,12 +135,13 @@ extern "C" int open(const char* path, int flags, ...) {
         watched_fd = fd;
         passed = 0;
     }
+    slow_read_opened(path, fd);
     return fd;
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = reinterpret_cast<read_fn>(::dlsym(RTLD_NEXT, "read"));
-    const ssize_t allowed = allowance(fd, count);
+    const ssize_t allowed = allowance(fd, slow_read_wait(fd, count));
     if (allowed < 0) return -1;
     const ssize_t got = real(fd, buffer, static_cast<size_t>(allowed));
     if (got > 0 && fd == watched_fd.load()) passed += got;
@@ -108,6 +165,7 @@ extern "C" int close(int fd) {
     static const auto real = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
     const bool watched = fd >= 0 && fd == watched_fd.load();
     if (watched) watched_fd = -1;
+    slow_read_closed(fd);
     const int result = real(fd);
     const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_CLOSE"));
     if (!watched || result != 0 || error == 0) return result;

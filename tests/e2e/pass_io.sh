@@ -1,0 +1,73 @@
+# The pass against a slow input and into pipes. A slow regular input
+# (every read takes 3 s and gives one byte, through the preload library):
+# the screen must stand before the first read returns, and after each read
+# it must show what that read brought, not what the read before it brought.
+# An output that is a pipe is enlarged, so that a block goes in one piece.
+. "$(dirname "$0")/lib.sh"
+: "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the preload library}"
+# Under the sanitizers the preload library comes before their runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+cd "$WORK"
+
+printf abc > in3
+log=$WORK/reads.log
+empty_inner='             ║                                                  ║'
+bar16=$(printf '             ║'; for ((i = 0; i < 16; i++)); do printf █; done; printf '%34s║' '')
+
+# wait_for_read K: waits until read K of the input has begun (the program
+# is then blocked in it for 3 s), then gives the terminal time to show.
+wait_for_read() {
+    local waited=0
+    while ! grep -qx "read $1" "$log" 2>/dev/null; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if [ "$waited" -ge 400 ]; then
+            fail "read $1 never began"
+            return 1
+        fi
+    done
+    sleep 0.5
+}
+
+term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=in3 TARNOVAL_TEST_SLOW_READ_MS=3000" \
+    "TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG='$log' '$TARNOVAL' -I in3 -O out3"
+
+if wait_for_read 1; then
+    screen=$(term_screen)
+    check "during the first read: the frame stands" grep -qF '╚═' <<<"$screen"
+    expect_eq "during the first read: no bar yet" "$empty_inner" "$(sed -n 9p <<<"$screen")"
+    expect_eq "during the first read: no elapsed line yet" "$empty_inner" "$(sed -n 11p <<<"$screen")"
+fi
+if wait_for_read 2; then
+    screen=$(term_screen)
+    expect_eq "after the first read: 16 cells for its one byte of three" "$bar16" "$(sed -n 9p <<<"$screen")"
+    check "after the first read: the elapsed line" grep -qE '^             ║Elapsed Time     [0-9]+ Min  [0-9]+ Sec' \
+        <<<"$(sed -n 11p <<<"$screen")"
+fi
+term_wait_for "[exit 0]" 30
+expect_eq "the copy" ABC "$(cat out3)"
+term_stop
+
+# pipe_size_seen_by_reader PATH: reads PATH to its end; prints the size of
+# its pipe, taken once more than the banner has arrived, and the byte count.
+pipe_size_seen_by_reader() {
+    perl -e '
+open(my $in, "<", $ARGV[0]) or die "$ARGV[0]: $!\n";
+my ($total, $size) = (0, 0);
+while ((my $got = sysread($in, my $buffer, 65536)) > 0) {
+    $total += $got;
+    $size = fcntl($in, 1032, 0) + 0 if $size == 0 && $total > 4096;  # F_GETPIPE_SZ
+}
+print "$size $total\n";
+' "$1"
+}
+head -c 3000000 /dev/zero | tr '\0' 'x' > big.in
+mkfifo out.fifo
+pipe_size_seen_by_reader out.fifo > fifo.seen &
+"$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
+wait
+expect_eq "-S into a FIFO: the pipe enlarged to 1 MiB, every byte through" "1048576 3000000" "$(cat fifo.seen)"
+seen=$("$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
+expect_eq "-S into standard output, a pipe: enlarged to 1 MiB" 1048576 "${seen% *}"
+
+finish
