@@ -85,15 +85,25 @@ TEST(ConsoleRuntime, SpeakerRecordingOfTheExitBeep) {
     for (std::size_t n = 0; n < samples.size(); ++n) {
         samples[n] = static_cast<std::int16_t>(std::uint8_t(file[44 + 2 * n]) | std::uint8_t(file[45 + 2 * n]) << 8);
     }
+    // Real sleeps: what a run can promise is the order of the tones and
+    // their rough length (never shorter than asked, somewhat longer when
+    // the machine is busy). The exact wave is the synthesis tests' business.
     const std::vector<Tone> tones = measure(samples);
     ASSERT_EQ(tones.size(), 3u);
-    const double expected_hz[] = {100, 50, 100};
-    const double expected_ms[] = {100, 50, 100};
+    EXPECT_NEAR(tones[0].hz, 100, 10);
+    EXPECT_NEAR(tones[1].hz, 50, 5);
+    EXPECT_NEAR(tones[2].hz, 100, 10);
+    const double asked_ms[] = {100, 50, 100};
+    const double half_period_ms[] = {5, 10, 5};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(tones[k].hz, expected_hz[k], 0.5) << k;  // a cut last half period skews it a little
-        EXPECT_NEAR(tones[k].ms, expected_ms[k], 10.0) << k;
+        // The measure counts whole half periods: a cut one at either end is lost.
+        EXPECT_GE(tones[k].ms, asked_ms[k] - 2 * half_period_ms[k] - 1) << k;
+        EXPECT_LT(tones[k].ms, asked_ms[k] + 40) << k;
     }
-    EXPECT_NEAR(samples.size() * 1000.0 / wav_sample_rate, 270, 10);  // with the 20 ms of silence
+    // With the 20 ms of silence between the second and the third tone.
+    const double total_ms = samples.size() * 1000.0 / wav_sample_rate;
+    EXPECT_GE(total_ms, 269);
+    EXPECT_LT(total_ms, 270 + 100);
 }
 
 TEST(ConsoleRuntime, PendingBreakEndsEveryWaitAtOnce) {
