@@ -72,7 +72,7 @@ check "missing input name: input kept" test -e in.txt
 mkfifo stall.fifo
 TARNOVAL_SPEAKER_WAV="$WORK/break.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
 runner=$!
-exec 7> stall.fifo  # a writer that never writes: the pass waits
+exec 7<> stall.fifo  # a writer that never writes: the pass waits (opened without waiting for a reader)
 sleep 0.3
 kill -INT "$runner"
 wait "$runner"
@@ -84,7 +84,7 @@ check_beep "break during the pass" break.wav
 # Breaks that go on arriving all through the ending cut nothing short.
 TARNOVAL_SPEAKER_WAV="$WORK/breaks.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > breaks.out 2>&1 < /dev/null &
 runner=$!
-exec 7> stall.fifo
+exec 7<> stall.fifo
 sleep 0.3
 # A second of breaks, one every 20 ms: the ending takes a quarter of that.
 for _ in $(seq 50); do kill -INT "$runner" 2>/dev/null || break; sleep 0.02; done

@@ -129,7 +129,7 @@ expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat rea
 # The output is a pipe whose reader goes away: an ordinary write error.
 cp master.bin in.bin
 mkfifo out.fifo
-head -c 100000 out.fifo > piped.bin &
+timeout 60 head -c 100000 out.fifo > piped.bin &
 reader=$!
 timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
 status=$?
