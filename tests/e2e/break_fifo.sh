@@ -85,6 +85,20 @@ expect_eq "stalled output: status" 1 "$status"
 expect_eq "stalled output: message, then the block" "$banner$broken${block}X" "$actual"
 check "stalled output: input kept" test "$(stat -c %s big.txt)" -eq 2000000
 
+# --- a break at the first usage prompt ends the pages there ---
+mkfifo keys.fifo
+exec 8<> keys.fifo  # a keyboard that never sends a key
+"$TARNOVAL" < keys.fifo > usage.out 2> usage.err &
+pid=$!
+waiting_for_key() { grep -q poll "/proc/$1/wchan" 2>/dev/null; }
+wait_until 10 waiting_for_key "$pid"
+interrupt usage "$pid" 1
+exec 8>&-
+expect_eq "break at the first usage prompt: status" 1 "$status"
+expect_eq "break at the first usage prompt: one prompt shown" 1 "$(grep -c 'Press any key to continue:' usage.out)"
+check "break at the first usage prompt: no second page" bash -c '! grep -q Introduction usage.out'
+check "break at the first usage prompt: message" grep -qxF "${broken%$'\n'}" usage.out
+
 # --- Ctrl-C on a terminal, display on, input stalled ---
 rm -f out.txt
 stalled_writer in.fifo 'xyz'
