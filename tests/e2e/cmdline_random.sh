@@ -88,20 +88,18 @@ run_one() {
     mapfile -d '' vector <"$WORK/args.$i"
     cp -r "$template" "$dir"
     (cd "$dir" && TARNOVAL_SPEAKER_WAV="$WORK/wav.$i" timeout -k 2 10 "$TARNOVAL" "${vector[@]}" <&- >"$WORK/out.$i" 2>"$WORK/err.$i")
-    echo $? >"$WORK/status.$i"
-    files_state "$dir" >"$WORK/files.$i"
+    local status=$?
+    # Every file afterwards, with its checksum: the top level, then sub/.
+    (cd "$dir" && md5sum -- * sub/* >"$WORK/files.$i" 2>/dev/null)
     rm -rf "$dir"
-    found "$i" >"$WORK/found.$i"
+    found "$i" "$status" >"$WORK/found.$i"
 }
-
-# files_state DIR: one line per file below DIR, its checksum and its name.
-files_state() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
 
 # What each template file is, and what its copy holds.
 declare -A file_sum upper_sum lower_count
 for path in "$template"/* "$template"/-S; do
     [ -f "$path" ] || continue
-    name=./${path#"$template"/}
+    name=${path#"$template"/}
     file_sum[$name]=$(md5sum < "$path" | cut -d' ' -f1)
     upper_sum[$name]=$(tr a-z A-Z < "$path" | md5sum | cut -d' ' -f1)
     lower_count[$name]=$(tr -cd a-z < "$path" | wc -c)
@@ -160,20 +158,30 @@ predict() {
         status=2 message="You Did not enter a input file name"
     elif [ -z "$output" ]; then
         status=2 message="You Did not enter a output file name"
-    elif [ -z "${file_sum[./$input]:-}" ]; then
+    elif [ -z "${file_sum[$input]:-}" ]; then
         status=1 message=" Failed to open input file $input."
     elif [ "$output" = sub ] || [ "$output" = "$input" ] || { [[ $output == */* ]] && [ "${output%/*}" != sub ]; }; then
         # A directory, the input itself, or a name in a folder that does not
         # exist (no/such/dir/f, or /such/dir/f once a letter took the "no").
         status=1 message=" Failed to open output file $output."
     else
-        status=0 elapsed=$display_off count=${lower_count[./$input]}
-        after[./$output]=${upper_sum[./$input]}
-        ((delete)) && unset "after[./$input]"
+        status=0 elapsed=$display_off count=${lower_count[$input]}
+        after[$output]=${upper_sum[$input]}
+        ((delete)) && unset "after[$input]"
     fi
-    local -a names
-    mapfile -t names < <(printf '%s\n' "${!after[@]}" | sort)
-    for name in "${names[@]}"; do listing+="${after[$name]}  $name"$'\n'; done
+    # In the order the listing of a run has: the top level, then sub/, each
+    # in byte order.
+    local -a keys=()
+    local key j
+    for name in "${!after[@]}"; do
+        if [[ $name == */* ]]; then key=1$name; else key=0$name; fi
+        for ((j = ${#keys[@]}; j > 0; j--)); do
+            [[ ${keys[j - 1]} > $key ]] || break
+            keys[j]=${keys[j - 1]}
+        done
+        keys[j]=$key
+    done
+    for key in "${keys[@]}"; do listing+="${after[${key:1}]}  ${key:1}"$'\n'; done
     facts "$status" "$listing" "$rejects" "$beep" "$elapsed" "$count" "$message"
 }
 
@@ -184,20 +192,25 @@ facts() {
     printf 'elapsed-time summary (display off): %s\nchanged count: %s\nmessage: %s\n' "$5" "$6" "$7"
 }
 
-# found I: the facts of run I, from its status, files, streams and recording.
+# found I STATUS: the facts of run I, from its status, files, streams and
+# recording (read by the shell itself: a few hundred runs add up).
+count_line='^Number of byte\(s\) change {10}([0-9]+)'
 found() {
-    local i=$1 status beep=0 count message=""
-    status=$(cat "$WORK/status.$i")
+    local i=$1 status=$2 beep=0 count=none message="" line lines=0 rejects=0 elapsed=0 files=""
     [ "$(stat -c %s "$WORK/wav.$i" 2>/dev/null || echo 0)" -gt 10000 ] && beep=1
-    # Display on, the count line stands over a row of the frame.
-    count=$(grep -oE '^Number of byte\(s\) change {10}[0-9]+' "$WORK/out.$i" | awk '{ print $NF }')
-    # An early end's message follows the banner and "PLEASE WAIT........".
-    [ "$status" != 0 ] && message=$(sed -n 5p "$WORK/out.$i")
-    local files
-    files=$(cat "$WORK/files.$i")
-    facts "$status" "${files:+$files$'\n'}" \
-        "$(grep -cxF 'get command line option: Invalid argument' "$WORK/err.$i")" "$beep" \
-        "$(grep -c '^Elapsed Time Tarnoval ' "$WORK/out.$i")" "${count:-none}" "$message"
+    while IFS= read -r line || [ -n "$line" ]; do
+        lines=$((lines + 1))
+        # An early end's message follows the banner and "PLEASE WAIT........".
+        ((lines == 5)) && [ "$status" != 0 ] && message=$line
+        [[ $line == "Elapsed Time Tarnoval "* ]] && elapsed=$((elapsed + 1))
+        # Display on, the count line stands over a row of the frame.
+        [[ $count == none && $line =~ $count_line ]] && count=${BASH_REMATCH[1]}
+    done <"$WORK/out.$i"
+    while IFS= read -r line; do
+        [ "$line" = "get command line option: Invalid argument" ] && rejects=$((rejects + 1))
+    done <"$WORK/err.$i"
+    IFS= read -r -d '' files <"$WORK/files.$i"
+    facts "$status" "$files" "$rejects" "$beep" "$elapsed" "$count" "$message"
 }
 
 for ((i = 0; i < RUNS; i++)); do
