@@ -68,12 +68,21 @@ expect_eq "missing input name with -T: status" 2 "$?"
 check_beep "missing input name" early.wav
 check "missing input name: input kept" test -e in.txt
 
+# waiting_for_input PID: until PID waits in poll (at most 10 s), so that
+# its break handler is surely in place.
+waiting_for_input() {
+    for _ in $(seq 200); do
+        grep -q poll "/proc/$1/wchan" 2>/dev/null && return
+        sleep 0.05
+    done
+}
+
 # A break ends the run, but the ending it starts still beeps in full.
 mkfifo stall.fifo
 TARNOVAL_SPEAKER_WAV="$WORK/break.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
 runner=$!
 exec 7<> stall.fifo  # a writer that never writes: the pass waits (opened without waiting for a reader)
-sleep 0.3
+waiting_for_input "$runner"
 kill -INT "$runner"
 wait "$runner"
 expect_eq "break with -T: status" 1 "$?"
@@ -85,7 +94,7 @@ check_beep "break during the pass" break.wav
 TARNOVAL_SPEAKER_WAV="$WORK/breaks.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > breaks.out 2>&1 < /dev/null &
 runner=$!
 exec 7<> stall.fifo
-sleep 0.3
+waiting_for_input "$runner"
 # A second of breaks, one every 20 ms: the ending takes a quarter of that.
 for _ in $(seq 50); do kill -INT "$runner" 2>/dev/null || break; sleep 0.02; done
 wait "$runner"
