@@ -17,13 +17,6 @@ std::uint64_t sum_lanes(std::uint64_t lanes) {
     return (pairs * 0x0001000100010001ULL) >> 48;
 }
 
-UpcaseFunction choose_kernel() {
-    for (const UpcaseKernel& kernel : upcase_kernels()) {
-        if (kernel.supported) return kernel.convert;
-    }
-    return upcase_words;
-}
-
 }  // namespace
 
 std::uint64_t upcase_scalar(std::span<unsigned char> bytes) {
@@ -79,8 +72,19 @@ std::span<const UpcaseKernel> upcase_kernels() {
     return kernels;
 }
 
+const UpcaseKernel& chosen_kernel() {
+    static const UpcaseKernel& chosen = []() -> const UpcaseKernel& {
+        const auto kernels = upcase_kernels();
+        for (const UpcaseKernel& kernel : kernels) {
+            if (kernel.supported) return kernel;
+        }
+        return kernels.back();  // portable
+    }();
+    return chosen;
+}
+
 std::uint64_t upcase_block(std::span<unsigned char> bytes) {
-    static const UpcaseFunction kernel = choose_kernel();
+    static const UpcaseFunction kernel = chosen_kernel().convert;
     return kernel(bytes);
 }
 

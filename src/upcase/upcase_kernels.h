@@ -18,6 +18,9 @@ struct UpcaseKernel {
 // Fastest first; the last one is portable and always supported.
 std::span<const UpcaseKernel> upcase_kernels();
 
+// The kernel upcase_block runs: the first one this processor supports.
+const UpcaseKernel& chosen_kernel();
+
 // One byte at a time: for the tails that the wider kernels leave.
 std::uint64_t upcase_scalar(std::span<unsigned char> bytes);
 

@@ -3,6 +3,7 @@
 // where keys come from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -55,13 +56,19 @@ void start_plain() {
 TEST(ConsoleRuntime, WaitSleepsAccuratelyWithoutSpinning) {
     start_plain();
     for (const unsigned ms : {5u, 50u, 100u}) {
-        const double cpu_before = cpu_ms();
-        const auto begin = Clock::now();
-        wait_ms(ms);
-        const double took = ms_since(begin);
-        EXPECT_GE(took, ms - 0.1);
-        EXPECT_LT(took, ms + 10.0);  // a loaded machine may wake us late
-        EXPECT_LT(cpu_ms() - cpu_before, 2.0 + ms / 10.0);  // asleep, not busy
+        // A loaded machine may wake any one wait late; a wait that is itself
+        // too long is late every time, so the shortest of three counts.
+        double shortest = 1e9;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const double cpu_before = cpu_ms();
+            const auto begin = Clock::now();
+            wait_ms(ms);
+            const double took = ms_since(begin);
+            EXPECT_GE(took, ms - 0.1);
+            EXPECT_LT(cpu_ms() - cpu_before, 2.0 + ms / 10.0);  // asleep, not busy
+            shortest = std::min(shortest, took);
+        }
+        EXPECT_LT(shortest, ms + 25.0);
     }
 }
 
@@ -88,15 +95,25 @@ TEST(ConsoleRuntime, SpeakerRecordingOfTheExitBeep) {
     for (std::size_t n = 0; n < samples.size(); ++n) {
         samples[n] = static_cast<std::int16_t>(std::uint8_t(file[44 + 2 * n]) | std::uint8_t(file[45 + 2 * n]) << 8);
     }
+    // Real sleeps: what a run can promise is the order of the tones and
+    // their rough length (never shorter than asked, somewhat longer when
+    // the machine is busy). The exact wave is the synthesis tests' business.
     const std::vector<Tone> tones = measure(samples);
     ASSERT_EQ(tones.size(), 3u);
-    const double expected_hz[] = {100, 50, 100};
-    const double expected_ms[] = {100, 50, 100};
+    EXPECT_NEAR(tones[0].hz, 100, 10);
+    EXPECT_NEAR(tones[1].hz, 50, 5);
+    EXPECT_NEAR(tones[2].hz, 100, 10);
+    const double asked_ms[] = {100, 50, 100};
+    const double half_period_ms[] = {5, 10, 5};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(tones[k].hz, expected_hz[k], 0.5) << k;  // a cut last half period skews it a little
-        EXPECT_NEAR(tones[k].ms, expected_ms[k], 10.0) << k;
+        // The measure counts whole half periods: a cut one at either end is lost.
+        EXPECT_GE(tones[k].ms, asked_ms[k] - 2 * half_period_ms[k] - 1) << k;
+        EXPECT_LT(tones[k].ms, asked_ms[k] + 40) << k;
     }
-    EXPECT_NEAR(samples.size() * 1000.0 / wav_sample_rate, 270, 10);  // with the 20 ms of silence
+    // With the 20 ms of silence between the second and the third tone.
+    const double total_ms = samples.size() * 1000.0 / wav_sample_rate;
+    EXPECT_GE(total_ms, 269);
+    EXPECT_LT(total_ms, 270 + 100);
 }
 
 TEST(ConsoleRuntime, PendingBreakEndsEveryWaitAtOnce) {

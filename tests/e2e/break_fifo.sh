@@ -85,6 +85,23 @@ expect_eq "stalled output: status" 1 "$status"
 expect_eq "stalled output: message, then the block" "$banner$broken${block}X" "$actual"
 check "stalled output: input kept" test "$(stat -c %s big.txt)" -eq 2000000
 
+# --- a break at the first usage prompt ends the pages there ---
+# Keys come from the terminal, where Ctrl-C is an ordinary key: the break
+# is the signal.
+rm -f usage.pid
+term_start 80 25 "sh -c 'echo \$\$ > usage.pid; exec \"$TARNOVAL\"'"
+if term_wait_for "Press any key to continue:" 10; then
+    kill -INT "$(cat usage.pid)"
+    if term_wait_for "[exit 1]" 10; then
+        screen=$(term_screen -S -)
+        expect_eq "break at the first usage prompt: one prompt shown" 1 "$(grep -c 'Press any key to continue:' <<<"$screen")"
+        check "break at the first usage prompt: no second page" bash -c '! grep -q Introduction <<<"$1"' _ "$screen"
+        check "break at the first usage prompt: message" grep -qxF "${broken%$'\n'}" <<<"$screen"
+        expect_terminal_back "break at the first usage prompt"
+    fi
+fi
+term_stop
+
 # --- Ctrl-C on a terminal, display on, input stalled ---
 rm -f out.txt
 stalled_writer in.fifo 'xyz'

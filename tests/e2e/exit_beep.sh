@@ -68,18 +68,50 @@ expect_eq "missing input name with -T: status" 2 "$?"
 check_beep "missing input name" early.wav
 check "missing input name: input kept" test -e in.txt
 
+# waiting_for_input PID: until PID waits in poll (at most 10 s), so that
+# its break handler is surely in place.
+waiting_for_input() {
+    for _ in $(seq 200); do
+        grep -q poll "/proc/$1/wchan" 2>/dev/null && return
+        sleep 0.05
+    done
+}
+
 # A break ends the run, but the ending it starts still beeps in full.
 mkfifo stall.fifo
 TARNOVAL_SPEAKER_WAV="$WORK/break.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
 runner=$!
-exec 7> stall.fifo  # a writer that never writes: the pass waits
-sleep 0.3
+exec 7<> stall.fifo  # a writer that never writes: the pass waits (opened without waiting for a reader)
+waiting_for_input "$runner"
 kill -INT "$runner"
 wait "$runner"
 expect_eq "break with -T: status" 1 "$?"
 exec 7>&-
 check "break with -T: message" grep -qF "Control-Break pressed.  Program aborting ..." break.out
 check_beep "break during the pass" break.wav
+
+# Breaks that go on arriving all through the ending cut nothing short.
+TARNOVAL_SPEAKER_WAV="$WORK/breaks.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > breaks.out 2>&1 < /dev/null &
+runner=$!
+exec 7<> stall.fifo
+waiting_for_input "$runner"
+# A second of breaks, one every 20 ms: the ending takes a quarter of that.
+for _ in $(seq 50); do kill -INT "$runner" 2>/dev/null || break; sleep 0.02; done
+wait "$runner"
+expect_eq "breaks through the ending with -T: status" 1 "$?"
+exec 7>&-
+check_beep "breaks through the ending" breaks.wav
+
+# On a terminal that is no virtual console a bell stands for the speaker:
+# one beep, one bell, with the display on and off.
+for mode in -S ""; do
+    term_start 80 25 "while [ ! -e bell$mode.raw ]; do sleep 0.05; done; '$TARNOVAL' $mode -T -I in.txt -O out.txt"
+    term_record "$WORK/bell$mode.raw"
+    if term_wait_for "[exit 0]" 20; then
+        expect_eq "terminal ($mode): one bell for one beep" 1 "$(tr -cd '\a' < "bell$mode.raw" | wc -c)"
+    fi
+    term_stop
+done
 
 # Without -T the speaker stays silent.
 TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null

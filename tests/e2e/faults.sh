@@ -81,6 +81,8 @@ kill -INT "$pid"
 wait "$pid"
 expect_eq "break on a stalled input, all streams closed: status" 1 "$?"
 expect_eq "break on a stalled input, all streams closed: output holds the converted bytes only" ABC "$(cat out.bin)"
+# The stalled writer has served its turn; it would otherwise sleep on.
+kill "${helpers[@]}" 2>/dev/null
 
 # Standard error closed, standard output working: every message still shown.
 cp master.bin in.bin
@@ -128,10 +130,11 @@ expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat rea
 cat master.bin master.bin master.bin master.bin > four.bin
 cp four.bin in.bin
 mkfifo out.fifo
-head -c 100000 out.fifo > piped.bin &
+timeout 60 head -c 100000 out.fifo > piped.bin &
+reader=$!
 timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
 status=$?
-wait
+wait "$reader"
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
 check "output pipe reader gone: reported" grep -qxF "write error on out.fifo: Broken pipe" pipe_gone.out

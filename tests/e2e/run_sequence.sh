@@ -65,6 +65,25 @@ expect_eq "Hello: banner, line feed, elapsed, count in order" \
     "$(printf '\nElapsed Time Tarnoval         --->  0 Minute(s) and 0 Second(s)\nNumber of byte(s) change          4\n')" \
     "$(sed -n '5,7p' hello.out | sed 's/and [0-9]* Second/and 0 Second/')"
 
+# --- each option letter in either case, alone and in clusters ---
+# options | display off (the elapsed-time summary) | input deleted | beeped
+printf 'Mixed case' > letters.txt
+letter_cases=("-S|1|0|0" "-s|1|0|0" "-K|0|1|0" "-k|0|1|0" "-T|0|0|1" "-t|0|0|1"
+              "-kts|1|1|1" "-KTS|1|1|1" "-s -k -t|1|1|1" "-tS|1|0|1" "-Ks|1|1|0")
+for entry in "${letter_cases[@]}"; do
+    IFS='|' read -r options display_off deleted beeped <<< "$entry"
+    cp letters.txt in.txt
+    rm -f out.txt letters.wav
+    # shellcheck disable=SC2086  # the options are words of their own
+    TARNOVAL_SPEAKER_WAV="$WORK/letters.wav" run letters $options -I in.txt -O out.txt
+    expect_eq "$options: status" 0 "$status"
+    expect_eq "$options: copy made" "MIXED CASE" "$(cat out.txt)"
+    expect_eq "$options: display off" "$display_off" "$(grep -c '^Elapsed Time Tarnoval ' letters.out)"
+    expect_eq "$options: input deleted" "$deleted" "$(if [ -e in.txt ]; then echo 0; else echo 1; fi)"
+    # Three tones of 250 ms in all are some 22 kB of samples.
+    expect_eq "$options: beeped" "$beeped" "$(if [ "$(stat -c %s letters.wav 2>/dev/null || echo 0)" -gt 10000 ]; then echo 1; else echo 0; fi)"
+done
+
 printf 'second' > b.txt
 run last_name_counts -S -I hello.txt -i b.txt -o last.out
 expect_eq "two input names: the last one counts" "SECOND" "$(cat last.out)"

@@ -1,8 +1,10 @@
 // Preload library for the tests: makes CLOCK_MONOTONIC unavailable from a
 // chosen reading on, so that the program's unavailable-clock path can be run
-// on the real binary.
+// on the real binary, or moves it forward, so that a run of a few
+// milliseconds reads as one of minutes.
 //
 //   TARNOVAL_TEST_CLOCK_FAIL_FROM=N   readings N, N+1, ... fail (counted from 1)
+//   TARNOVAL_TEST_CLOCK_JUMP_MS=MS    readings after the first are MS later
 //   TARNOVAL_TEST_CLOCK_LOG=FILE      appends "N ok" or "N failed" per reading
 //
 // Other clocks pass through untouched.
@@ -25,6 +27,14 @@ std::atomic<long> readings{0};
 long fail_from() {
     static const long value = [] {
         const char* text = std::getenv("TARNOVAL_TEST_CLOCK_FAIL_FROM");
+        return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    return value;
+}
+
+long jump_ms() {
+    static const long value = [] {
+        const char* text = std::getenv("TARNOVAL_TEST_CLOCK_JUMP_MS");
         return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
     }();
     return value;
@@ -56,5 +66,11 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) {
         errno = EINVAL;
         return -1;
     }
-    return real(clock, time);
+    const int result = real(clock, time);
+    if (result == 0 && number > 1) {
+        const long long ns = static_cast<long long>(time->tv_nsec) + (jump_ms() % 1000) * 1'000'000LL;
+        time->tv_sec += jump_ms() / 1000 + ns / 1'000'000'000;
+        time->tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    return result;
 }

@@ -160,11 +160,18 @@ INSTANTIATE_TEST_SUITE_P(Kernels, UpcaseKernelTest, testing::ValuesIn(upcase::up
 
 TEST(UpcaseBlock, MatchesTrOnEveryCase) { expect_matches_tr(upcase::upcase_block); }
 
-TEST(UpcaseBlock, PortableKernelComesLastAndAlwaysRuns) {
-    const auto kernels = upcase::upcase_kernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(std::string(kernels.back().name), "words");
-    EXPECT_TRUE(kernels.back().supported);
+TEST(UpcaseBlock, RunsTheFastestKernelThisProcessorSupports) {
+    const upcase::UpcaseKernel& chosen = upcase::chosen_kernel();
+    EXPECT_TRUE(chosen.supported) << chosen.name;
+    // Fastest first: no kernel ahead of the chosen one can run here.
+    for (const upcase::UpcaseKernel& kernel : upcase::upcase_kernels()) {
+        if (&kernel == &chosen) break;
+        EXPECT_FALSE(kernel.supported) << kernel.name << " would be faster than " << chosen.name;
+    }
+#if defined(__x86_64__)
+    // SSE2 belongs to every x86-64 processor: the portable kernel never runs there.
+    EXPECT_STRNE(chosen.name, "words");
+#endif
 }
 
 }  // namespace
