@@ -7,15 +7,19 @@
 
 namespace app {
 
-void show_usage_screens() {
-    console::clear_screen();
-    screen_header::print_header();
+void print_usage_lines() {
     console::out("Example usage: Tarnoval [options ].\n");
     console::out("  -I <input file name>   To tell the utility the input file name.\n");
     console::out("  -O <output file name>  To tell the utility the output file name.\n");
     console::out("  -K                     To delete the input file on exit.\n");
     console::out("  -T                     To beep on exit.\n");
     console::out("  -S                     To turn Fast & Stealth Mode on.\n");
+}
+
+void show_usage_screens() {
+    console::clear_screen();
+    screen_header::print_header();
+    print_usage_lines();
     console::out("Press any key to continue:\n\n\n");
     console::read_key();
     check_break();

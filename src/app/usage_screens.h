@@ -5,5 +5,7 @@ namespace app {
 
 // Both pages, each followed by one key wait.
 void show_usage_screens();
+// The example line and the option lines of the first page (also --help's).
+void print_usage_lines();
 
 }  // namespace app
