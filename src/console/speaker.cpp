@@ -144,12 +144,17 @@ void finish_speaker() {
     const char* path = recording_path();
     // Nothing sounded: a file named there is neither made nor cut.
     if (path == nullptr || speaker.recording.changes.empty()) return;
-    // Opened without emptying, so that the run's own files can be told by
-    // their identity first; without waiting for the reader of a FIFO.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A file made just now is none of the run's. One that exists is opened
+    // without emptying, so that the run's own files can be told by their
+    // identity first (a deleted input's inode number may already belong to
+    // a new file, hence not for a new one); without waiting for the reader
+    // of a FIFO.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool made_now = fd >= 0;
+    if (!made_now && errno == EEXIST) fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && kept_off(opened)) {
+    if (::fstat(fd, &opened) == 0 && !made_now && kept_off(opened)) {
         ::close(fd);
         err("speaker recording not written: %s is the run's input or output\n", path);
         return;
