@@ -64,6 +64,7 @@ void convert_pass() {
     const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
     run_record::enlarge_pipe(run.output_stream);
+    run_record::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         check_break();
         // Any read may block, a regular file's too (a slow disk, a network):

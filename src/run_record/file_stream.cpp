@@ -155,6 +155,17 @@ void enlarge_pipe(const FileStream& stream) {
     }
 }
 
+void reserve_space(const FileStream& stream, std::int64_t length) {
+    if (length <= 0) return;
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
+    if (::lseek(stream.fd, 0, SEEK_CUR) != 0) return;
+    // The size stays as written: an unfinished copy never shows as whole.
+    // A file system that cannot reserve, or a full one, is left to the
+    // writes, which report it as before.
+    static_cast<void>(::fallocate(stream.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)));
+}
+
 bool sync_to_disk(FileStream& stream, const std::string& name) {
     if (::fsync(stream.fd) != 0) {
         stream.error = errno;

@@ -44,6 +44,9 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
 // several times: an output that is a pipe is enlarged to 1 MiB, or as far
 // as the system allows; anything else is left alone.
 void enlarge_pipe(const FileStream& stream);
+// An empty regular output gets the input's length reserved on the disk at
+// once: the file system then need not find room for it write by write.
+void reserve_space(const FileStream& stream, std::int64_t length);
 // fsync of the file, then of the directory that holds it (found from the
 // open file, `name` only where that fails). False also when the file has
 // no name left on the disk.
