@@ -1,4 +1,5 @@
-// Screen operations, standard output and error, presenting, start and leave.
+// Screen operations, standard output and error, presenting, the terminal
+// taken in the foreground only, start and leave.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,12 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/descriptors.h"
 #include "console/signals.h"
 #include "console/text_decoding.h"
 
@@ -30,52 +31,6 @@ long long coarse_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// An empty read-only file of our own: writes to it fail, reads end at
-// once, and its identity tells a name of the closed descriptor
-// (/dev/stdin) from every real file, /dev/null included.
-int open_stand_in() {
-    const int memory = ::memfd_create("closed standard descriptor", MFD_CLOEXEC);
-    if (memory >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(memory);
-        const int read_only = ::open(self.c_str(), O_RDONLY);
-        ::close(memory);
-        if (read_only >= 0) return read_only;
-    }
-    return ::open("/dev/null", O_RDONLY);
-}
-
-// A closed standard descriptor would be taken by the next file we open, and
-// our messages would land in it: it gets a stand-in.
-void guard_standard_descriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        console_state.closed_at_start[fd] = true;
-        const int opened = open_stand_in();
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-
-bool takes_escapes(int fd) {
-    const char* term = std::getenv("TERM");
-    return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-bool same_file(int a, int b) {
-    struct stat first {}, second {};
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-bool same_terminal(int a, int b) {
-    struct stat first {}, second {};
-    if (::isatty(a) != 1 || ::isatty(b) != 1) return false;
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-    return first.st_rdev == second.st_rdev;
 }
 
 void query_size() {
@@ -267,8 +222,6 @@ void start() {
     install_signal_handlers();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
-
-bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
 void send_text_to_standard_error() {
     ConsoleState& state = console_state;

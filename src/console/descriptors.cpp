@@ -1,0 +1,69 @@
+// The standard descriptors as the program found them: closed ones get a
+// stand-in, and which of them are terminals or the same file.
+#include "console/descriptors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/console_state.h"
+
+namespace console {
+namespace {
+
+// An empty read-only file of our own: writes to it fail, reads end at
+// once, and its identity tells a name of the closed descriptor
+// (/dev/stdin) from every real file, /dev/null included.
+int open_stand_in() {
+    const int memory = ::memfd_create("closed standard descriptor", MFD_CLOEXEC);
+    if (memory >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(memory);
+        const int read_only = ::open(self.c_str(), O_RDONLY);
+        ::close(memory);
+        if (read_only >= 0) return read_only;
+    }
+    return ::open("/dev/null", O_RDONLY);
+}
+
+}  // namespace
+
+void guard_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        console_state.closed_at_start[fd] = true;
+        const int opened = open_stand_in();
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+bool takes_escapes(int fd) {
+    const char* term = std::getenv("TERM");
+    return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool same_terminal(int a, int b) {
+    struct stat first {}, second {};
+    if (::isatty(a) != 1 || ::isatty(b) != 1) return false;
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+    return first.st_rdev == second.st_rdev;
+}
+
+bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
+
+}  // namespace console

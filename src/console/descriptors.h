@@ -1,0 +1,16 @@
+// The standard descriptors as found at start (internal to src/console).
+#pragma once
+
+namespace console {
+
+// A closed standard descriptor would be taken by the next file opened, and
+// our messages would land in it: each gets a read-only stand-in of its own.
+void guard_standard_descriptors();
+// A terminal that takes escape sequences (TERM set and not "dumb").
+bool takes_escapes(int fd);
+// The same open file (device and inode).
+bool same_file(int a, int b);
+// Both terminals, and the same one.
+bool same_terminal(int a, int b);
+
+}  // namespace console
