@@ -24,22 +24,8 @@ for tool in "$triple-g++" "$triple-strip" "$qemu" cmake readelf; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
 
-failures=0
-checks=0
-fail() { echo "FAIL: $arch: $*" >&2; failures=$((failures + 1)); }
-check() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then fail "$description"; fi
-}
-expect_eq() {
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        fail "$1"
-        printf '  expected: %q\n  actual:   %q\n' "$2" "$3" >&2
-    fi
-}
+CHECK_LABEL=$arch
+. "$repo/tools/check_helpers.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -115,5 +101,4 @@ if [ "$large" -eq 1 ]; then
     rm -f "$work/big-out.bin"
 fi
 
-echo "$arch: $((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+check_result

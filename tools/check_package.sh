@@ -23,22 +23,7 @@ for arg in "$@"; do
     esac
 done
 
-failures=0
-checks=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-check() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then fail "$description"; fi
-}
-expect_eq() {
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        fail "$1"
-        printf '  expected: %q\n  actual:   %q\n' "$2" "$3" >&2
-    fi
-}
+. "$repo/tools/check_helpers.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-package.XXXXXX")
 installed_system=0
@@ -187,5 +172,4 @@ if [ "$system" -eq 1 ]; then
     fi
 fi
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+check_result

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/run_sequence.h"
 #include "console/console.h"
@@ -24,11 +23,7 @@ void run_integrity_check() {
             // Nothing is known about the file, so nothing is said about damage.
             console::out("Integrity check not possible: Tarnoval cannot read its own executable file.\n"
                          "Make the file readable (for example mode 0755) to run it.\n");
-            console::err_text("tarnoval: ");
-            console::err_text(check.path);
-            console::err_text(": ");
-            console::err_text(std::strerror(check.error));
-            console::err_text("\n");
+            report_file_error(check.path, check.error);
             break;
     }
     std::exit(status_failure);

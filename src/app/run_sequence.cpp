@@ -51,12 +51,6 @@ void dispatch_option(int letter) {
     }
 }
 
-// The reason beside the message: "tarnoval: NAME: reason" on standard error.
-void report_open_failure(const std::string& name, int reason) {
-    errno = reason;
-    console::report_error(("tarnoval: " + name).c_str());
-}
-
 void open_files() {
     run_record::RunState& run = run_record::run_state;
     if (run.input_name.empty()) {
@@ -71,7 +65,7 @@ void open_files() {
         const int reason = errno;
         check_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
-        report_open_failure(run.input_name, reason);
+        report_file_error(run.input_name, reason);
         end_early(status_failure);
     }
     const bool opened = run.output_is_standard_output ? run_record::open_standard_output(run.output_stream)
@@ -80,7 +74,7 @@ void open_files() {
         const int reason = errno;
         check_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        report_open_failure(run.output_name, reason);
+        report_file_error(run.output_name, reason);
         end_early(status_failure);
     }
     // Emptying the input through another of its names would lose it.
@@ -92,7 +86,7 @@ void open_files() {
     }
     if (!run.output_is_standard_output && !run_record::truncate_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        report_open_failure(run.output_name, run.output_stream.error);
+        report_file_error(run.output_name, run.output_stream.error);
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
@@ -175,6 +169,11 @@ int process_entry(int argc, char* argv[]) {
         return status_failure;
     }
     return status_ok;
+}
+
+void report_file_error(const std::string& name, int error) {
+    errno = error;
+    console::report_error(("tarnoval: " + name).c_str());
 }
 
 void end_early(int status) {

@@ -1,6 +1,8 @@
 // The run sequence: from the process entry to the summary.
 #pragma once
 
+#include <string>
+
 namespace app {
 
 // Exit statuses of the run.
@@ -14,5 +16,8 @@ void convert_pass();
 // An early or failed end: message already printed; the first three contact
 // lines, cursor normal, process exit with `status`.
 [[noreturn]] void end_early(int status);
+// The reason beside a message about a file: "tarnoval: NAME: reason" on
+// standard error, `error` an errno.
+void report_file_error(const std::string& name, int error);
 
 }  // namespace app

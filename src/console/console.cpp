@@ -183,19 +183,17 @@ void write_plain_so_far() {
     state.lines_written = end_line;
 }
 
-void present_if_due() {
-    if (signal_flags.resumed) take_signals();
-    check_foreground_if_due();
-    if (!presenting()) return;
-    if (!console_state.model.changed && !signal_needs_attention()) return;
-    if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_now();
-}
-
 void present_if_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
+}
+
+void present_if_due() {
+    if (signal_flags.resumed) take_signals();
+    check_foreground_if_due();
+    if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
+    present_if_changed();
 }
 
 void line_mode_bytes(std::string_view bytes) {

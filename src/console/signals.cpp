@@ -183,11 +183,9 @@ KeyboardMode keyboard_mode() { return current_mode; }
 
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
-    if (restore_fd < 0) {
-        // nothing of ours reached a terminal
-    } else if (alternate_taken) {
+    if (restore_fd >= 0 && alternate_taken) {
         write_all(restore_fd, leave_alternate.data(), leave_alternate.size());
-    } else if (cursor_taken) {
+    } else if (restore_fd >= 0 && cursor_taken) {
         write_all(restore_fd, show_cursor.data(), show_cursor.size());
     }
     alternate_taken = 0;

@@ -42,8 +42,8 @@ void refresh_progress() {
     // time and its parked cursor already, would leave every cell as it is.
     const std::int64_t ms = run_clock_ms();
     const ShownState& shown = shown_state;
-    if (ms != -1 && !due_11 && !due_55 && shown.parked && shown.elapsed_shown &&
-        shown.elapsed_seconds == whole_seconds(ms) && (!length_known || bar_cell_count(whole) <= shown.bar_cells)) {
+    if (ms != -1 && !due_11 && !due_55 && shown.parked && shown.elapsed_seconds == whole_seconds(ms) &&
+        (!length_known || bar_cell_count(whole) <= shown.bar_cells)) {
         return;
     }
 
@@ -56,7 +56,6 @@ void refresh_progress() {
                  elapsed.seconds);
     console::move_cursor(1, 21);
     shown_state.elapsed_seconds = seconds;
-    shown_state.elapsed_shown = true;
     shown_state.parked = true;
 
     if (due_11) show_estimate(19, run.estimate_11_shown);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace progress {
 
 struct ShownState {
-    int bar_cells = 0;                // cells drawn from column 15 on
-    std::uint64_t elapsed_seconds = 0;
-    bool elapsed_shown = false;       // the elapsed line stands on row 11
-    bool parked = true;               // the cursor is at column 1, row 21
+    int bar_cells = 0;                             // cells drawn from column 15 on
+    std::optional<std::uint64_t> elapsed_seconds;  // on row 11, once the line stands there
+    bool parked = true;                            // the cursor is at column 1, row 21
 };
 
 extern ShownState shown_state;

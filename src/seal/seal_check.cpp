@@ -79,20 +79,6 @@ std::string resolve_started_as(const char* started_as) {
 
 }  // namespace
 
-SealCheck check_file(std::string_view path) {
-    SealCheck result;
-    result.path = std::string(path);
-    MappedFile mapped;
-    result.error = map_file(result.path.c_str(), mapped);
-    if (result.error != 0) return result;
-    const std::span<const unsigned char> file(mapped.data, mapped.size);
-    std::size_t record_offset = 0;
-    result.verdict = carries_own_seal(file, record_offset) == Carries::seal ? judge(file, record_offset)
-                                                                           : Verdict::changed;
-    unmap_file(mapped);
-    return result;
-}
-
 SealCheck check_running_executable(const char* started_as) {
     std::vector<std::string> candidates = {"/proc/self/exe"};
     // getauxval gives the address of the name as a number.

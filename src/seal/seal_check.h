@@ -19,9 +19,6 @@ struct SealCheck {
     int error = 0;     // errno of the failed read when unreadable
 };
 
-// Checks the file at `path`.
-SealCheck check_file(std::string_view path);
-
 // Finds the running executable without relying on /proc alone: /proc/self/exe,
 // then the name the kernel was given to start it (AT_EXECFN), then
 // `started_as` (argv[0]; looked up in PATH when it holds no slash). The first

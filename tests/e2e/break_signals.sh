@@ -8,15 +8,6 @@ cd "$WORK"
 helpers=()
 trap 'kill "${helpers[@]}" 2>/dev/null; cleanup' EXIT
 
-wait_for_file() {
-    local waited=0
-    while [ ! -s "$1" ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-        [ "$waited" -lt 200 ] || return 1
-    done
-}
-
 # The pane's script: job control on so that a stop signal really stops the
 # program; the terminal's modes before and after. A sanitizer's own fault
 # handlers are kept out, so that the default action shows.

@@ -8,15 +8,6 @@ helpers=()
 trap 'kill "${helpers[@]}" 2>/dev/null; cleanup' EXIT
 esc=$'\033'
 
-wait_for_file() {
-    local waited=0
-    while [ ! -s "$1" ]; do
-        sleep 0.05
-        waited=$((waited + 1))
-        [ "$waited" -lt 200 ] || return 1
-    done
-}
-
 head -c 20000000 /dev/zero | tr '\0' 'a' > big.txt
 term_start 80 25 "PS1='$ ' bash --norc --noprofile -i"
 term_wait_for '$' 5

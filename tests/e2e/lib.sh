@@ -9,8 +9,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-e2e.XXXXXX")
 # old server is still shutting down may fail to start.
 TMUX_SOCKET="tarnoval-e2e-$$"
 terminal_sockets=()
-failures=0
-checks=0
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/check_helpers.sh"
 
 cleanup() {
     local socket
@@ -19,33 +18,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# check DESCRIPTION COMMAND...: runs COMMAND, counts a failure if it fails.
-check() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then fail "$description"; fi
-}
-
-# expect_eq DESCRIPTION EXPECTED ACTUAL
-expect_eq() {
-    checks=$((checks + 1))
-    if [ "$2" != "$3" ]; then
-        fail "$1"
-        printf '  expected: %q\n  actual:   %q\n' "$2" "$3" >&2
-    fi
-}
-
 # finish: prints the result line and exits with the right status.
 finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    [ "$failures" -eq 0 ]
+    check_result
     exit
+}
+
+# wait_for_file FILE: waits up to 10 s until FILE is there and not empty.
+wait_for_file() {
+    local waited=0
+    while [ ! -s "$1" ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+        [ "$waited" -lt 200 ] || return 1
+    done
 }
 
 # --- terminal ---
