@@ -8,7 +8,7 @@ cd "$WORK"
 run() {
     local name=$1
     shift
-    timeout 20 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
+    bounded 10 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
     echo $? >"$name.status"
 }
 

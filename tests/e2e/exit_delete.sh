@@ -19,7 +19,7 @@ LC_ALL=C tr a-z A-Z < master.bin > expected.bin
 run() {
     local name=$1
     shift
-    timeout 60 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 20 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
 }
 
@@ -52,8 +52,9 @@ check "write to /dev/full: input kept" cmp -s master.bin in.bin
 # --- output that cannot be known to be on disk (a pipe) keeps the input ---
 mkfifo out.fifo
 cat out.fifo > piped.bin &
+reader=$!
 run to_fifo -S -K -I in.bin -O out.fifo
-wait
+reap "$reader"
 expect_eq "output into a FIFO: status" 0 "$status"
 check "output into a FIFO: copy whole" cmp -s expected.bin piped.bin
 check "output into a FIFO: input kept" cmp -s master.bin in.bin
@@ -61,8 +62,9 @@ check "output into a FIFO: input kept" cmp -s master.bin in.bin
 # --- an input that is no regular file (a FIFO) stays, even read to its end ---
 mkfifo in.fifo
 cat master.bin > in.fifo &
+writer=$!
 run from_fifo -S -K -I in.fifo -O out.bin
-wait
+reap "$writer"
 expect_eq "input from a FIFO: status" 0 "$status"
 check "input from a FIFO: copy whole" cmp -s expected.bin out.bin
 check "input from a FIFO: FIFO kept" test -p in.fifo
@@ -115,13 +117,13 @@ for row in "${rows[@]}"; do
     cp master.bin in.bin
     eval "$setup"
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
+        "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
     pid=$!
-    for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
-    check "$what: the run reached the sync before the deletion" test -e gate.reached
+    for _ in $(seq 200); do [ -e gate.reached ] && break; sleep 0.05; done
+    [ -e gate.reached ] || give_up "$what: the run never reached the sync before the deletion"
     eval "$action"
     touch gate.go
-    wait "$pid"
+    reap "$pid"
     expect_eq "$what: status" 0 "$?"
     if [ "$kept" = gone ]; then
         check "$what: input deleted" test ! -e in.bin
@@ -134,14 +136,35 @@ for row in "${rows[@]}"; do
 done
 rm -f lnk stdin.lnk fd0.lnk
 
+# --- the order on the way to a deletion: the copy synced, then the
+# directory that holds it (where the name given leads), then the input
+# deleted; the preload library logs each step ---
+#   what | -O name
+real_work=$(pwd -P)
+mkdir sub
+ln -s sub/out.bin out.lnk
+orders=("an output in another folder|sub/out.bin" "a symbolic link to it|out.lnk")
+for row in "${orders[@]}"; do
+    IFS='|' read -r what name <<< "$row"
+    cp master.bin in.bin
+    rm -f sub/out.bin io.log
+    TARNOVAL_TEST_IO_LOG="$WORK/io.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 20 "$TARNOVAL" -S -K -I in.bin -O "$name" > order.out 2>&1 < /dev/null
+    expect_eq "$what: status" 0 "$?"
+    expect_eq "$what: file sync, its folder's sync, then the deletion" \
+        "fsync $real_work/sub/out.bin"$'\n'"fsync $real_work/sub"$'\n'"unlink in.bin" "$(cat io.log 2>/dev/null)"
+done
+rm -f out.lnk
+
 # --- a sync or a close of the output that fails keeps the input ---
 faults=("failed fsync:TARNOVAL_TEST_IO_FAIL_FSYNC" "failed close:TARNOVAL_TEST_IO_FAIL_CLOSE")
 for entry in "${faults[@]}"; do
     what=${entry%%:*}
     cp master.bin in.bin
     rm -f out.bin
-    env "${entry#*:}=5" TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null
+    (export "${entry#*:}=5"
+     TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+         bounded 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null)
     expect_eq "$what: status" 1 "$?"
     check "$what: input kept" cmp -s master.bin in.bin
     check "$what: reported" grep -qxF "write error on out.bin: Input/output error" fault.out

@@ -21,6 +21,9 @@ given_up() {
     failures=$((failures + 1))
     echo "FAIL: ${CHECK_LABEL:+$CHECK_LABEL: }$(cat "$WORK/.given_up" 2>/dev/null); the checks after it were skipped" >&2
     check_result
+    local running
+    running=$(jobs -p)
+    [ -z "$running" ] || kill $running 2>/dev/null
     exit 1
 }
 
