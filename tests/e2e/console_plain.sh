@@ -45,24 +45,35 @@ check "progress through a pipe: output size independent of input size ($small_si
 # --- in a terminal ---
 head -c 200000 /dev/zero | tr '\0' 'c' > term.txt
 
-term_start 80 25 "sleep 0.3; '$TARNOVAL' -I term.txt -O term.up"
-term_record "$WORK/colour.raw"
-term_wait_for "[exit 0]" 20
-term_stop
-check "terminal: the bar in yellow" grep -qF "${esc}[0;93m" colour.raw
-check "terminal: cursor hidden and shown" grep -qF "${esc}[?25h" colour.raw
-expect_eq "terminal: cursor style never changed" "" "$(grep -aoE "${esc}\[[0-9]* q" colour.raw | head -1)"
+# NO_COLOR set and not empty turns colour off; empty, it counts as unset.
+# Every run is an ordinary one: the terminal's modes are as found after it.
+#   what | environment | colour
+colour_cases=("NO_COLOR unset|env -u NO_COLOR|yes" "NO_COLOR empty|env NO_COLOR=|yes"
+              "NO_COLOR=1|env NO_COLOR=1|no" "NO_COLOR=0|env NO_COLOR=0|no")
+n=0
+for entry in "${colour_cases[@]}"; do
+    IFS='|' read -r what environment colour <<< "$entry"
+    n=$((n + 1))
+    rm -f modes.before modes.after
+    term_start 80 25 "while [ ! -e run$n.raw ]; do sleep 0.05; done; stty -g > modes.before; \
+$environment '$TARNOVAL' -I term.txt -O term.up; status=\$?; stty -g > modes.after; (exit \$status)"
+    term_record "$WORK/run$n.raw"
+    term_wait_for "[exit 0]" 20
+    term_stop
+    check "$what: the screen owned" grep -qF "${esc}[?1049h" "run$n.raw"
+    check "$what: cursor hidden and shown" grep -qF "${esc}[?25h" "run$n.raw"
+    check "$what: terminal modes as found" cmp -s modes.before modes.after
+    if [ "$colour" = yes ]; then
+        check "$what: the bar in yellow" grep -qF "${esc}[0;93m" "run$n.raw"
+    else
+        expect_eq "$what: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" "run$n.raw" | grep -vxF "${esc}[0m" | head -1)"
+    fi
+    expect_eq "$what: cursor style never changed" "" "$(grep -aoE "${esc}\[[0-9]* q" "run$n.raw" | head -1)"
+done
 
-term_start 80 25 "sleep 0.3; NO_COLOR=1 '$TARNOVAL' -I term.txt -O term.up"
-term_record "$WORK/nocolour.raw"
-term_wait_for "[exit 0]" 20
-term_stop
-check "NO_COLOR: the screen still owned" grep -qF "${esc}[?1049h" nocolour.raw
-expect_eq "NO_COLOR: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" nocolour.raw | grep -vxF "${esc}[0m" | head -1)"
-
-term_start 80 25 "sleep 0.3; TERM=dumb '$TARNOVAL'"
+term_start 80 25 "while [ ! -e dumb.raw ]; do sleep 0.05; done; TERM=dumb '$TARNOVAL'"
 term_record "$WORK/dumb.raw"
-sleep 1
+term_wait_for "Press any key to continue:" 10
 expect_terminal_back "TERM=dumb, while waiting"
 term_keys x y
 if term_wait_for "[exit 0]" 5; then

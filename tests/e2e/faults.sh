@@ -74,11 +74,11 @@ rm -f out.bin in.fifo
 mkfifo in.fifo
 ( printf 'abc'; exec sleep 60 ) > in.fifo &
 helpers+=($!)
-timeout 60 "$TARNOVAL" -S -K -I in.fifo -O out.bin <&- >&- 2>&- &
+"$TARNOVAL" -S -K -I in.fifo -O out.bin <&- >&- 2>&- &
 pid=$!
 for _ in $(seq 100); do [ "$(cat out.bin 2>/dev/null)" = ABC ] && break; sleep 0.05; done
 kill -INT "$pid"
-wait "$pid"
+reap "$pid"
 expect_eq "break on a stalled input, all streams closed: status" 1 "$?"
 expect_eq "break on a stalled input, all streams closed: output holds the converted bytes only" ABC "$(cat out.bin)"
 # The stalled writer has served its turn; it would otherwise sleep on.
@@ -130,11 +130,11 @@ expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat rea
 cat master.bin master.bin master.bin master.bin > four.bin
 cp four.bin in.bin
 mkfifo out.fifo
-timeout 60 head -c 100000 out.fifo > piped.bin &
+head -c 100000 out.fifo > piped.bin &
 reader=$!
 bounded 20 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
 status=$?
-wait "$reader"
+reap "$reader"
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
 check "output pipe reader gone: reported" grep -qxF "write error on out.fifo: Broken pipe" pipe_gone.out

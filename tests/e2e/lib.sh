@@ -145,6 +145,17 @@ term_wait_flag() {
 # term_row N: row N of the screen, counted from 1.
 term_row() { term_screen | sed -n "${1}p"; }
 
+# term_wait_row N TEXT [SECONDS]: waits until row N reads TEXT (trailing
+# blanks aside); false when it does not within SECONDS (5).
+term_wait_row() {
+    local waited=0
+    until [ "$(term_row "$1" | sed 's/ *$//')" = "$2" ]; do
+        [ "$waited" -lt $((${3:-5} * 20)) ] || return 1
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+}
+
 # term_record FILE: from now on, the bytes the pane's program writes go to
 # FILE as well (start the command with a short sleep so nothing is missed).
 term_record() { tmux -L "$TMUX_SOCKET" pipe-pane -t e2e -o "cat > '$1'"; }
