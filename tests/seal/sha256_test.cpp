@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "seal/sha256.h"
@@ -111,6 +113,30 @@ TEST_P(Sha256KernelTest, MatchesThePortableKernelAtEveryLengthAndAlignment) {
             EXPECT_EQ(hex(digest(GetParam().compress, message, {length % 7 + 1, 55, 1})), expected)
                 << length << " bytes in pieces";
         }
+    }
+}
+
+// Lengths where the padding changes shape (55 bytes still take the length
+// in the same block, 56 do not; 64 fill a block; 119 fill two but the
+// length), against sha256sum on the same bytes.
+TEST_P(Sha256KernelTest, MatchesSha256sumWhereThePaddingChangesShape) {
+    for (const std::size_t length : {55u, 56u, 63u, 64u, 119u}) {
+        Bytes message(length);
+        for (std::size_t k = 0; k < length; ++k) message[k] = static_cast<unsigned char>(k * 37 + 11);
+        char path[] = "/tmp/sha256_test.XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, message.data(), length), static_cast<ssize_t>(length));
+        ::close(fd);
+        FILE* tool = ::popen(("sha256sum " + std::string(path)).c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        char line[65] = {};
+        const std::size_t got = std::fread(line, 1, 64, tool);
+        ::pclose(tool);
+        ::unlink(path);
+        ASSERT_EQ(got, 64u) << "no digest from sha256sum";
+        EXPECT_EQ(hex(digest(GetParam().compress, message)), std::string(line)) << length << " bytes";
+        EXPECT_EQ(hex(digest(GetParam().compress, message, {1, 54, 2})), std::string(line)) << length << " bytes in pieces";
     }
 }
 
