@@ -40,7 +40,7 @@ stalled_writer() {
 interrupt() {
     local name=$1 pid=$2 count=$3 i
     for ((i = 0; i < count; i++)); do kill -INT "$pid"; done
-    if ! wait_until 10 gone "$pid"; then
+    if ! wait_until 5 gone "$pid"; then
         fail "$name: still running 10 s after the break"
         kill -KILL "$pid"
     fi
@@ -65,7 +65,7 @@ mkfifo in.fifo
 stalled_writer in.fifo abc
 "$TARNOVAL" -S -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
 pid=$!
-wait_until 10 has_text out.txt ABC
+wait_until 5 has_text out.txt ABC
 interrupt stall "$pid" 2
 expect_eq "stalled input: status" 1 "$status"
 expect_eq "stalled input: message once, then the block" "$banner$broken${block}X" "$actual"
@@ -74,7 +74,7 @@ expect_eq "stalled input: message once, then the block" "$banner$broken${block}X
 rm -f slow.log
 "${slow_reads[@]}" "$TARNOVAL" -S -K -I slow.txt -O out.txt > slow.out 2> slow.err < /dev/null &
 pid=$!
-wait_until 10 in_mid_file
+wait_until 5 in_mid_file
 interrupt slow "$pid" 1
 expect_eq "regular input in mid-file: status" 1 "$status"
 expect_eq "regular input in mid-file: message, then the block" "$banner$broken${block}X" "$actual"
@@ -84,7 +84,7 @@ check "regular input in mid-file: -K kept it" cmp -s slow.master slow.txt
 mkfifo lonely.fifo
 "$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
 pid=$!
-wait_until 10 started open.out
+wait_until 5 started open.out
 sleep 0.2  # into the open's wait
 interrupt open "$pid" 1
 expect_eq "waiting open: status" 1 "$status"
@@ -98,7 +98,7 @@ sleep 60 < out.fifo &
 helpers+=($!)
 "$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
 pid=$!
-wait_until 10 started write.out
+wait_until 5 started write.out
 sleep 0.3
 interrupt write "$pid" 1
 expect_eq "stalled output: status" 1 "$status"
@@ -126,7 +126,7 @@ term_stop
 rm -f out.txt slow.log
 term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=slow.txt TARNOVAL_TEST_SLOW_READ_MS=200 \
 TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG='$WORK/slow.log' '$TARNOVAL' -K -I slow.txt -O out.txt"
-wait_until 10 in_mid_file
+wait_until 5 in_mid_file
 term_keys C-c
 if term_wait_for "[exit 1]" 10; then
     check "Ctrl-C: message on the screen" term_wait_for "Control-Break pressed.  Program aborting ..." 1

@@ -36,8 +36,8 @@ start_stalled_run() {
     term_start 80 25 "TARNOVAL='$TARNOVAL' TARNOVAL_IO_FAIL_LIB='$TARNOVAL_IO_FAIL_LIB' bash stalled_run.sh"
     wait_for_file tarnoval.pid
     pid=$(cat tarnoval.pid)
-    term_wait_for "Elapsed Time" 10
-    for _ in $(seq 200); do grep -qx "read 2" reads.log 2>/dev/null && return; sleep 0.05; done
+    term_wait_for "Elapsed Time" 5
+    for _ in $(seq 100); do grep -qx "read 2" reads.log 2>/dev/null && return; sleep 0.05; done
     give_up "the slow run never came to its second read"
 }
 

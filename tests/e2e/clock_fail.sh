@@ -17,7 +17,7 @@ run() {
     shift 2
     rm -f "$name.clock"
     TARNOVAL_TEST_CLOCK_FAIL_FROM=$fail_from TARNOVAL_TEST_CLOCK_LOG="$WORK/$name.clock" \
-        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 20 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 10 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
     actual=$(cat "$name.out"; echo X)
 }
@@ -80,7 +80,7 @@ summaries=("999:0 Minute(s) and 0 Second(s)" "59999:0 Minute(s) and 59 Second(s)
 for entry in "${summaries[@]}"; do
     jump=${entry%%:*}
     TARNOVAL_TEST_CLOCK_JUMP_MS=$jump LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" \
-        bounded 20 "$TARNOVAL" -S -I small.txt -O small.out > jump.out 2> jump.err < /dev/null
+        bounded 10 "$TARNOVAL" -S -I small.txt -O small.out > jump.out 2> jump.err < /dev/null
     expect_eq "run of $jump ms, -S: status" 0 "$?"
     expect_eq "run of $jump ms, -S: summary line" "Elapsed Time Tarnoval         --->  ${entry#*:}" \
         "$(grep '^Elapsed' jump.out)"
@@ -89,7 +89,7 @@ done
 # estimate (250 s) over the 11 % one (2375 s), whose last character stays.
 printf 'abc' > abc.txt
 TARNOVAL_TEST_CLOCK_JUMP_MS=125200 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" \
-    bounded 20 "$TARNOVAL" -I abc.txt -O abc.out > jump.out 2> jump.err < /dev/null
+    bounded 10 "$TARNOVAL" -I abc.txt -O abc.out > jump.out 2> jump.err < /dev/null
 expect_eq "run of 125 s on the screen: status" 0 "$?"
 framed() { sed -n "s/^ *║\($1.*[^ ]\) *║\$/\1/p" jump.out; }
 expect_eq "run of 125 s on the screen: elapsed line" "Elapsed Time     2 Min  5 Sec" "$(framed Elapsed)"

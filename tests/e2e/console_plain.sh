@@ -6,7 +6,7 @@ cd "$WORK"
 esc=$'\033'
 
 # --- usage pages through a pipe: the transcript, rows as on the screen ---
-bounded 10 "$TARNOVAL" < /dev/null > usage.out 2> usage.err
+bounded 5 "$TARNOVAL" < /dev/null > usage.out 2> usage.err
 expect_eq "pipe: status" 0 "$?"
 expect_eq "pipe: no escape byte" "" "$(od -An -c usage.out | grep -F '033')"
 expect_eq "pipe: no standard error" "" "$(cat usage.err)"
@@ -20,21 +20,21 @@ check "pipe: no trailing blank rows" test "$(tail -c 2 usage.out | od -An -c | t
 check "pipe: contact block present" grep -qF "to the author" usage.out
 
 # Standard input closed: the key waits end at once, the same text.
-bounded 10 "$TARNOVAL" <&- > closed.out 2> closed.err
+bounded 5 "$TARNOVAL" <&- > closed.out 2> closed.err
 expect_eq "stdin closed: status" 0 "$?"
 check "stdin closed: same transcript" cmp -s usage.out closed.out
 expect_eq "stdin closed: no standard error" "" "$(cat closed.err)"
 
 # Bytes on standard input are no keys: the same pages, nothing waits.
-printf 'ab' | bounded 10 "$TARNOVAL" > keys.out
+printf 'ab' | bounded 5 "$TARNOVAL" > keys.out
 expect_eq "bytes on standard input: status" 0 "$?"
 check "bytes on standard input: same transcript" cmp -s usage.out keys.out
 
 # --- a run with the progress screen: plain, bounded output ---
 head -c 20000 /dev/zero | tr '\0' 'a' > small.txt
 head -c 3000000 /dev/zero | tr '\0' 'b' > large.txt
-bounded 20 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
-bounded 20 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
+bounded 10 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
+bounded 10 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
 expect_eq "progress through a pipe: no escape byte" "" "$(cat small.out large.out | od -An -c | grep -F '033')"
 check "progress through a pipe: frame as UTF-8 box drawing" grep -qF "╔═════╤" large.out
 small_size=$(wc -c < small.out)

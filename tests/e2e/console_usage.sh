@@ -37,7 +37,7 @@ expect_rows() {
 start_usage() {
     rm -f "$WORK/pid"
     term_start "$1" "$2" "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'"
-    term_wait_for "Press any key to continue:" 10
+    term_wait_for "Press any key to continue:" 5
     pid=$(cat "$WORK/pid")
 }
 
@@ -115,7 +115,7 @@ term_start 80 25 "PS1='$ ' bash --norc --noprofile -i"
 term_wait_for '$' 5
 rm -f "$WORK/pid"
 term_keys "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'" Enter
-if term_wait_for "Press any key to continue:" 10; then
+if term_wait_for "Press any key to continue:" 5; then
     kill -TSTP "$(cat "$WORK/pid")"
     term_wait_for "Stopped" 5
     expect_terminal_back "stopped"

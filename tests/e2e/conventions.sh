@@ -8,7 +8,7 @@ cd "$WORK"
 run() {
     local name=$1
     shift
-    bounded 10 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
+    bounded 5 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
     echo $? >"$name.status"
 }
 
@@ -63,9 +63,9 @@ for entry in "${cases[@]}"; do
     IFS='|' read -r label arguments message reason <<<"$entry"
     # shellcheck disable=SC2086
     if [ ${#as_other[@]} -gt 0 ]; then
-        timeout -k 2 10 "${as_other[@]}" "$WORK/tarnoval" -S $arguments </dev/null >case.out 2>case.err
+        timeout -k 1 5 "${as_other[@]}" "$WORK/tarnoval" -S $arguments </dev/null >case.out 2>case.err
         echo $? >case.status
-        grep -qxE "124|137" case.status && give_up "$label: still running after 10 s"
+        grep -qxE "124|137" case.status && give_up "$label: still running after 5 s"
     else
         run case -S $arguments
     fi

@@ -60,20 +60,20 @@ check_beep() {
 }
 
 printf 'abc' > in.txt
-TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" bounded 10 "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" bounded 5 "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null
 expect_eq "completed run with -T: status" 0 "$?"
 check_beep "completed run" complete.wav
 
 # An early end beeps as well (and -K deletes nothing there).
-TARNOVAL_SPEAKER_WAV="$WORK/early.wav" bounded 10 "$TARNOVAL" -S -T -K -I in.txt > early.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV="$WORK/early.wav" bounded 5 "$TARNOVAL" -S -T -K -I in.txt > early.out 2>&1 < /dev/null
 expect_eq "missing output name with -T: status" 2 "$?"
 check_beep "missing output name" early.wav
 check "missing output name: the named input kept" test "$(cat in.txt)" = abc
 
-# waiting_for_input PID: until PID waits in poll (at most 10 s), so that
+# waiting_for_input PID: until PID waits in poll (at most 5 s), so that
 # its break handler is surely in place.
 waiting_for_input() {
-    for _ in $(seq 200); do
+    for _ in $(seq 100); do
         grep -q poll "/proc/$1/wchan" 2>/dev/null && return
         sleep 0.05
     done
@@ -117,7 +117,7 @@ for mode in -S ""; do
 done
 
 # Without -T the speaker stays silent.
-TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" bounded 10 "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" bounded 5 "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
 expect_eq "run without -T: nothing recorded" "" "$(tones silent.wav 2>/dev/null)"
 
 finish

@@ -14,7 +14,7 @@ block="$head3$TARNOVAL_CONTACT_ADDRESS"$'\n'"$TARNOVAL_CONTACT_TOWN"$'\n\n'"$TAR
 run() {
     local name=$1
     shift
-    bounded 10 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
     actual=$(cat "$name.out"; echo X)
 }

@@ -19,7 +19,7 @@ LC_ALL=C tr a-z A-Z < master.bin > expected.bin
 run() {
     local name=$1
     shift
-    bounded 20 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 10 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
 }
 
@@ -119,7 +119,7 @@ for row in "${rows[@]}"; do
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
         "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
     pid=$!
-    for _ in $(seq 200); do [ -e gate.reached ] && break; sleep 0.05; done
+    for _ in $(seq 100); do [ -e gate.reached ] && break; sleep 0.05; done
     [ -e gate.reached ] || give_up "$what: the run never reached the sync before the deletion"
     eval "$action"
     touch gate.go
@@ -149,7 +149,7 @@ for row in "${orders[@]}"; do
     cp master.bin in.bin
     rm -f sub/out.bin io.log
     TARNOVAL_TEST_IO_LOG="$WORK/io.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        bounded 20 "$TARNOVAL" -S -K -I in.bin -O "$name" > order.out 2>&1 < /dev/null
+        bounded 10 "$TARNOVAL" -S -K -I in.bin -O "$name" > order.out 2>&1 < /dev/null
     expect_eq "$what: status" 0 "$?"
     expect_eq "$what: file sync, its folder's sync, then the deletion" \
         "fsync $real_work/sub/out.bin"$'\n'"fsync $real_work/sub"$'\n'"unlink in.bin" "$(cat io.log 2>/dev/null)"
@@ -164,7 +164,7 @@ for entry in "${faults[@]}"; do
     rm -f out.bin
     (export "${entry#*:}=5"
      TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-         bounded 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null)
+         bounded 10 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null)
     expect_eq "$what: status" 1 "$?"
     check "$what: input kept" cmp -s master.bin in.bin
     check "$what: reported" grep -qxF "write error on out.bin: Input/output error" fault.out

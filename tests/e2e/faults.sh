@@ -49,7 +49,7 @@ for entry in "${streams[@]}"; do
         cp master.bin in.bin
         rm -f out.bin
         # -x: a rejected option, whose report goes to standard error.
-        eval "bounded 20 \"\$TARNOVAL\" $mode -x -K -I in.bin -O out.bin > streams.out 2> streams.err $redirections"
+        eval "bounded 10 \"\$TARNOVAL\" $mode -x -K -I in.bin -O out.bin > streams.out 2> streams.err $redirections"
         status=$?
         ended_by_itself "$what ($mode)" "$status"
         expect_eq "$what ($mode): status of a whole copy" 0 "$status"
@@ -63,7 +63,7 @@ done
 for redirections in "<&- >&-" "<&- 2>&-"; do
     rm -f out.bin
     eval "TARNOVAL_TEST_CLOCK_FAIL_FROM=5 LD_PRELOAD=\"\$TARNOVAL_CLOCK_FAIL_LIB\" \
-        bounded 20 \"\$TARNOVAL\" -I master.bin -O out.bin > clock.out 2> clock.err $redirections"
+        bounded 10 \"\$TARNOVAL\" -I master.bin -O out.bin > clock.out 2> clock.err $redirections"
     status=$?
     what="clock gone in mid-pass, $redirections"
     ended_by_itself "$what" "$status"
@@ -86,7 +86,7 @@ kill "${helpers[@]}" 2>/dev/null
 
 # Standard error closed, standard output working: every message still shown.
 cp master.bin in.bin
-bounded 20 "$TARNOVAL" -S -I in.bin -O out.bin > closed_err.out 2>&-
+bounded 10 "$TARNOVAL" -S -I in.bin -O out.bin > closed_err.out 2>&-
 expect_eq "closed stderr: status" 0 "$?"
 check "closed stderr: summary still on standard output" grep -qF 'Number of byte(s) change' closed_err.out
 check "closed stderr: closing block still on standard output" grep -qF 'to the author' closed_err.out
@@ -113,7 +113,7 @@ for mode in -S ""; do
     for reader in "head -c 10" "true"; do
         cp master.bin in.bin
         rm -f out.bin
-        bounded 20 "$TARNOVAL" $mode -K -I in.bin -O out.bin < /dev/null | $reader > "reader.out"
+        bounded 10 "$TARNOVAL" $mode -K -I in.bin -O out.bin < /dev/null | $reader > "reader.out"
         status=${PIPESTATUS[0]}
         what="stdout reader '$reader' gone ($mode)"
         ended_by_itself "$what" "$status"
@@ -122,7 +122,7 @@ for mode in -S ""; do
         check "$what: input deleted after the whole copy" test ! -e in.bin
     done
 done
-bounded 20 "$TARNOVAL" -S -I master.bin -O out.bin < /dev/null | head -c 10 > reader.out
+bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin < /dev/null | head -c 10 > reader.out
 expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat reader.out)"
 
 # The output is a pipe whose reader goes away: an ordinary write error.
@@ -132,7 +132,7 @@ cp four.bin in.bin
 mkfifo out.fifo
 head -c 100000 out.fifo > piped.bin &
 reader=$!
-bounded 20 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
+bounded 10 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
 status=$?
 reap "$reader"
 ended_by_itself "output pipe reader gone" "$status"
@@ -151,7 +151,7 @@ run_failing() {
     local file=$1 error=$2 name=$3
     shift 3
     TARNOVAL_TEST_IO_FAIL_NAME=$file TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=$error \
-        LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" bounded 20 "$TARNOVAL" "$@" < /dev/null 2> "$name.err" | cat > "$name.out"
+        LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" bounded 10 "$TARNOVAL" "$@" < /dev/null 2> "$name.err" | cat > "$name.out"
     status=${PIPESTATUS[0]}
 }
 

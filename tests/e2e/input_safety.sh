@@ -24,10 +24,10 @@ to_stdout() {
     shift 2
     rm -f got.bin got.gz
     case $kind in
-        file) bounded 20 "$TARNOVAL" "$@" -O "$name" > got.bin 2> got.err < /dev/null; status=$? ;;
+        file) bounded 10 "$TARNOVAL" "$@" -O "$name" > got.bin 2> got.err < /dev/null; status=$? ;;
         append) cp earlier.txt got.bin
-                bounded 20 "$TARNOVAL" "$@" -O "$name" >> got.bin 2> got.err < /dev/null; status=$? ;;
-        pipe) bounded 20 "$TARNOVAL" "$@" -O "$name" 2> got.err < /dev/null | gzip -c > got.gz
+                bounded 10 "$TARNOVAL" "$@" -O "$name" >> got.bin 2> got.err < /dev/null; status=$? ;;
+        pipe) bounded 10 "$TARNOVAL" "$@" -O "$name" 2> got.err < /dev/null | gzip -c > got.gz
               status=${PIPESTATUS[0]}
               gzip -dc got.gz > got.bin ;;
     esac
@@ -57,13 +57,13 @@ for target in "${targets[@]}"; do
 done
 
 # Standard error into the same file: our text would spoil the copy, so it goes nowhere.
-bounded 20 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
 check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
 
 # Standard output appending to the input itself: refused, the input untouched.
 cp master.bin in.bin
-bounded 20 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout >> in.bin 2> got.err < /dev/null
+bounded 10 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout >> in.bin 2> got.err < /dev/null
 expect_eq "standard output is the input: status" 1 "$?"
 check "standard output is the input: input untouched" cmp -s master.bin in.bin
 check "standard output is the input: said why" \
@@ -82,14 +82,14 @@ term_stop
 
 # --- names of standard descriptors that the caller closed ---
 rm -f out.bin
-bounded 20 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
+bounded 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
 expect_eq "-I /dev/stdin, standard input closed: status" 1 "$?"
 check "-I /dev/stdin, standard input closed: reported" grep -qxF " Failed to open input file /dev/stdin." closed.out
 check "-I /dev/stdin, standard input closed: no output made" test ! -e out.bin
-bounded 20 "$TARNOVAL" -S -I /dev/null -O out.bin > closed.out 2>&1 <&-
+bounded 10 "$TARNOVAL" -S -I /dev/null -O out.bin > closed.out 2>&1 <&-
 expect_eq "-I /dev/null, standard input closed: status" 0 "$?"
 check "-I /dev/null, standard input closed: an empty copy" test -f out.bin -a ! -s out.bin
-bounded 20 "$TARNOVAL" -S -I master.bin -O /dev/stdout 2> closed.err >&-
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/stdout 2> closed.err >&-
 expect_eq "-O /dev/stdout, standard output closed: status" 1 "$?"
 
 # --- a file-size limit: an ordinary write error, the terminal given back ---
@@ -116,7 +116,7 @@ for mode in -S ""; do
     cp master.bin in.bin
     rm -f out.bin
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_SHORT_WRITES=1000 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        bounded 20 "$TARNOVAL" $mode -K -I in.bin -O out.bin > short.out 2>&1 < /dev/null
+        bounded 10 "$TARNOVAL" $mode -K -I in.bin -O out.bin > short.out 2>&1 < /dev/null
     expect_eq "short writes ($mode): status" 0 "$?"
     check "short writes ($mode): output as tr makes it" cmp -s expected.bin out.bin
     check "short writes ($mode): input deleted after the whole copy" test ! -e in.bin
@@ -125,14 +125,14 @@ done
 # --- the speaker recording: only when it sounded, never onto the run's files ---
 cp master.bin in.bin
 rm -f out.bin
-TARNOVAL_SPEAKER_WAV=out.bin bounded 20 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+TARNOVAL_SPEAKER_WAV=out.bin bounded 10 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
 expect_eq "recording named as the output: status" 0 "$?"
 check "recording named as the output: the copy stays" cmp -s expected.bin out.bin
 check "recording named as the output: input deleted after the copy" test ! -e in.bin
 expect_eq "recording named as the output: said so" \
     "speaker recording not written: out.bin is the run's input or output" "$(cat wav.err)"
 cp master.bin in.bin
-TARNOVAL_SPEAKER_WAV=in.bin bounded 20 "$TARNOVAL" -S -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+TARNOVAL_SPEAKER_WAV=in.bin bounded 10 "$TARNOVAL" -S -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
 check "recording named as the input: input untouched" cmp -s master.bin in.bin
 expect_eq "recording named as the input: said so" \
     "speaker recording not written: in.bin is the run's input or output" "$(cat wav.err)"
@@ -143,9 +143,9 @@ check "recording onto standard output's pipe: the stream clean" cmp -s expected.
 check "recording onto standard output's pipe: said so" grep -qxF \
     "speaker recording not written: /dev/stdout is the run's input or output" got.err
 printf 'keep me\n' > other.txt
-TARNOVAL_SPEAKER_WAV=other.txt bounded 20 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV=other.txt bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"
-TARNOVAL_SPEAKER_WAV=new.wav bounded 20 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV=new.wav bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 check "no -T: no recording made" test ! -e new.wav
 
 finish

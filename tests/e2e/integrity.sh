@@ -11,7 +11,7 @@ printf 'abc' > in.txt
 # runs BINARY LABEL: a -S conversion must succeed.
 runs() {
     rm -f out.txt
-    bounded 10 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
+    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
     expect_eq "$2: status 0" 0 $?
     expect_eq "$2: converts" "ABC" "$(cat out.txt 2>/dev/null)"
     check "$2: no integrity message" sh -c "! grep -q 'Integrity check' '$1.out'"
@@ -20,7 +20,7 @@ runs() {
 # refused BINARY LABEL: status 1, the damage named, no file touched.
 refused() {
     rm -f out.txt
-    bounded 10 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
+    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
     expect_eq "$2: status 1" 1 $?
     check "$2: says it was changed" grep -qF "Integrity check failed: this copy of Tarnoval has been changed or damaged." "$1.out"
     check "$2: touches no file" test ! -e out.txt
@@ -79,7 +79,7 @@ done
 
 # No /proc: the program finds itself by the name it was started by.
 rm -f out.txt
-LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 10 ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
+LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 5 ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
 expect_eq "no /proc: status 0" 0 $?
 expect_eq "no /proc: converts" "ABC" "$(cat out.txt 2>/dev/null)"
 # Started under another name, it finds itself by the name the kernel was given.
@@ -100,12 +100,12 @@ expect_eq "no /proc, no kernel name: converts" "ABC" "$(cat out.txt 2>/dev/null)
 loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
 if [ -x "$loader" ]; then
     rm -f out.txt
-    bounded 10 "$loader" ./stripped1 -S -I in.txt -O out.txt </dev/null >loader.out 2>&1
+    bounded 5 "$loader" ./stripped1 -S -I in.txt -O out.txt </dev/null >loader.out 2>&1
     expect_eq "through the loader: status 0" 0 $?
     expect_eq "through the loader: converts" "ABC" "$(cat out.txt 2>/dev/null)"
 fi
 rm -f out.txt
-LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 10 ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
+LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 5 ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
 expect_eq "no /proc, changed text: status 1" 1 $?
 check "no /proc, changed text: says it was changed" grep -qF "Integrity check failed" noproc-altered.out
 check "no /proc, changed text: touches no file" test ! -e out.txt
@@ -116,7 +116,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     chmod 0711 "$WORK"
     cp sealed execute-only
     chmod 0711 execute-only
-    as_nobody() { bounded 10 setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+    as_nobody() { bounded 5 setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
     as_nobody ./execute-only -S -I in.txt -O /dev/null </dev/null >exec-only.out 2>exec-only.err
     expect_eq "execute-only: status 1" 1 $?
     check "execute-only: says it cannot read itself" \

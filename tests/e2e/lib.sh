@@ -40,7 +40,7 @@ give_up() {
 bounded() {
     local limit=$1 status
     shift
-    timeout -k 2 "$limit" "$@"
+    timeout -k 1 "$limit" "$@"
     status=$?
     if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then give_up "still running after $limit s: $*"; fi
     return "$status"

@@ -21,7 +21,7 @@ wait_for_read() {
     while ! grep -qx "read $1" "$log" 2>/dev/null; do
         sleep 0.05
         waited=$((waited + 1))
-        [ "$waited" -lt 200 ] || give_up "read $1 never began"
+        [ "$waited" -lt 120 ] || give_up "read $1 never began"
     done
 }
 
@@ -74,10 +74,10 @@ head -c 3000000 /dev/zero | tr '\0' 'x' > big.in
 mkfifo out.fifo
 pipe_size_seen_by_reader out.fifo > fifo.seen &
 reader=$!
-bounded 20 "$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
+bounded 10 "$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
 reap "$reader"
 expect_eq "-S into a FIFO: the pipe enlarged to 1 MiB, every byte through" "1048576 3000000" "$(cat fifo.seen)"
-seen=$(bounded 20 "$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
+seen=$(bounded 10 "$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
 expect_eq "-S into standard output, a pipe: enlarged to 1 MiB" 1048576 "${seen% *}"
 
 finish

@@ -69,7 +69,7 @@ expect_frame() {  # DESCRIPTION ROWS [LAST]
 # $screen) what the main screen holds afterwards, history included.
 run_in_terminal() {
     term_start 80 25 "$TARNOVAL $2"
-    term_wait_for "[exit " 20 || return 1
+    term_wait_for "[exit " 10 || return 1
     screen=$(term_screen -S -)
     expect_terminal_back "$1"
     term_stop
@@ -115,15 +115,15 @@ fi
 # --- the same runs through a pipe: the same rows, as plain text.
 for length in 0 1 3 100; do
     term_start 80 25 "$TARNOVAL -I in$length -O out$length"
-    term_wait_for "[exit " 20
+    term_wait_for "[exit " 10
     on_terminal=$(rows_from "$(term_screen -S -)" | sed '/^\[exit /,$d')
     term_stop
-    through_pipe=$(rows_from "$(bounded 10 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
+    through_pipe=$(rows_from "$(bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
     # Only the times may differ between two runs.
     normal() { sed -E "s/$time_pattern/T/" <<<"$1"; }
     expect_eq "pipe, $length bytes: same rows as the terminal" "$(normal "$on_terminal")" "$(normal "$through_pipe")"
     checks=$((checks + 1))
-    if bounded 10 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
+    if bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
         fail "pipe, $length bytes: an escape byte reached the pipe"
     fi
 done
@@ -154,8 +154,8 @@ term_stop
 if command -v script > /dev/null; then
     head -c 1000000 /dev/zero | tr '\0' 'x' > small.in
     head -c 50000000 /dev/zero | tr '\0' 'x' > large.in
-    TERM=xterm bounded 20 script -qec "$TARNOVAL -I small.in -O small.out" /dev/null < /dev/null > small.tty
-    TERM=xterm bounded 20 script -qec "$TARNOVAL -I large.in -O large.out" /dev/null < /dev/null > large.tty
+    TERM=xterm bounded 10 script -qec "$TARNOVAL -I small.in -O small.out" /dev/null < /dev/null > small.tty
+    TERM=xterm bounded 10 script -qec "$TARNOVAL -I large.in -O large.out" /dev/null < /dev/null > large.tty
     small=$(wc -c < small.tty)
     large=$(wc -c < large.tty)
     echo "terminal bytes: 1 MB input $small, 50 MB input $large"
