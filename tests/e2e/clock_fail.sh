@@ -17,7 +17,7 @@ run() {
     shift 2
     rm -f "$name.clock"
     TARNOVAL_TEST_CLOCK_FAIL_FROM=$fail_from TARNOVAL_TEST_CLOCK_LOG="$WORK/$name.clock" \
-        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 10 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
     actual=$(cat "$name.out"; echo X)
 }

@@ -19,7 +19,7 @@ LC_ALL=C tr a-z A-Z < master.bin > expected.bin
 run() {
     local name=$1
     shift
-    bounded 10 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
 }
 
