@@ -16,7 +16,7 @@
 #include "console/console_state.h"
 #include "console/descriptors.h"
 #include "console/signals.h"
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 

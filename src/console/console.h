@@ -27,12 +27,9 @@
 #include <cstdarg>
 #include <string_view>
 
+#include "pc_model/screen_size.h"
+
 namespace console {
-
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-
-enum class CursorShape { hidden, normal };
 
 // Process start-up: guards the standard descriptors, decides how the screen
 // is shown, installs the signal handlers and registers the final give-back.

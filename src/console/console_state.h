@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/presenter.h"
-#include "console/screen_model.h"
+#include "pc_model/presenter.h"
+#include "pc_model/screen_model.h"
 
 namespace console {
 

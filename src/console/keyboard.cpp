@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/key_decoding.h"
+#include "pc_model/key_decoding.h"
 #include "console/signals.h"
 
 namespace console {

@@ -14,8 +14,8 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/signals.h"
-#include "console/speaker_ports.h"
-#include "console/wav_recording.h"
+#include "pc_model/speaker_ports.h"
+#include "pc_model/wav_recording.h"
 
 namespace console {
 namespace {
