@@ -15,7 +15,12 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
+#include "console/file_identity.h"
+#include "console/monotonic_clock.h"
 #include "console/signals.h"
+#include "console/terminal.h"
+#include "console/wait.h"
+#include "console/write_all.h"
 #include "pc_model/text_decoding.h"
 
 namespace console {
@@ -27,15 +32,9 @@ namespace {
 constexpr long long frame_interval_ms = 40;  // about 25 frames a second
 constexpr long long foreground_check_ms = 200;
 
-long long coarse_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void query_size() {
     winsize size{};
-    if (::ioctl(console_state.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (::ioctl(terminal.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         view_resize(console_state.view, size.ws_col, size.ws_row);
     } else {
         view_resize(console_state.view, screen_columns, screen_rows);
@@ -47,13 +46,11 @@ void sync_line_cursor() {
     const ConsoleState& state = console_state;
     if (!state.terminal || !state.foreground || state.owned || state.left) return;
     const bool hide = state.model.shape == CursorShape::hidden;
-    if (hide == cursor_hidden_by_us()) return;
+    if (hide == (terminal.cursor_hidden != 0)) return;
     if (hide) {
-        note_cursor_hidden();
-        line_mode_bytes("\x1b[?25l");
+        hide_cursor();
     } else {
-        line_mode_bytes("\x1b[?25h");
-        note_cursor_shown();
+        show_cursor();
     }
 }
 
@@ -61,9 +58,9 @@ void sync_line_cursor() {
 // to the foreground: the terminal is taken (again) only in the foreground.
 void take_terminal_if_foreground() {
     ConsoleState& state = console_state;
-    if (state.terminal) state.foreground = in_foreground(state.text_fd);
+    if (state.terminal) state.foreground = in_foreground(terminal.text_fd);
     state.last_foreground_check_ms = coarse_ms();
-    set_keyboard_mode(keyboard_mode());
+    set_keyboard_mode(terminal.mode);
     if (presenting()) {
         state.view.alternate = false;
         state.view.cursor_visible = -1;
@@ -101,11 +98,13 @@ void take_signals() {
 void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model,
-        [](void*, const char* bytes, std::size_t length) { write_all(console_state.text_fd, bytes, length); },
+        [](void*, const char* bytes, std::size_t length) { write_all(terminal.text_fd, bytes, length); },
         nullptr, console_state.lines_written, end_line);
 }
 
-// From a fatal signal's handler: the transcript needs no allocation.
+// Runs inside a fatal signal's handler, after the terminal is back: only
+// flags and the transcript, which writes the model's cells as they stand
+// and allocates nothing.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (state.left) return;
@@ -154,7 +153,7 @@ void take_screen() {
     if (!state.terminal) return;
     query_size();
     state.view.alternate = false;
-    if (keyboard_mode() == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
+    if (terminal.mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
 }
 
 }  // namespace
@@ -168,10 +167,7 @@ void present_now() {
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
-    // Noted before the bytes go out: a signal in mid-write gives it back.
-    if (state.view.alternate) note_alternate_screen();
-    if (state.view.cursor_visible == 0) note_cursor_hidden();
-    if (!state.frame.empty()) write_all(state.text_fd, state.frame.data(), state.frame.size());
+    write_frame(state.view, state.frame);
 }
 
 void write_plain_so_far() {
@@ -197,7 +193,7 @@ void present_if_due() {
 }
 
 void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(console_state.text_fd, bytes.data(), bytes.size());
+    if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
 }
 
 void start() {
@@ -217,29 +213,26 @@ void start() {
     model_reset(state.model);
     start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
-    install_signal_handlers();
+    set_signal_dispositions();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
 
 void send_text_to_standard_error() {
     ConsoleState& state = console_state;
-    if (state.text_fd != 1 || state.owned || state.left) return;
+    if (terminal.text_fd != 1 || state.owned || state.left) return;
     // Standard output is the copy from now on: what line mode did to it, if
     // it is a terminal, is undone first, and nothing of ours goes there again.
-    if (cursor_hidden_by_us()) {
-        line_mode_bytes("\x1b[?25h");
-        note_cursor_shown();
-    }
+    if (terminal.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
-    state.text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
-    state.error_fd = state.text_fd;
+    const int text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
+    state.error_fd = text_fd;
     state.stderr_on_screen = true;
     // The screen goes to a terminal of its own only; on the terminal that
     // shows the copy it would be drawn over it.
-    state.terminal = state.text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
+    state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
-    set_restore_descriptor(state.text_fd);
+    terminal.text_fd = text_fd;
     sync_line_cursor();
 }
 
@@ -283,7 +276,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(state.text_fd, state.terminal, text);
+    if (!state.owned || state.left) write_text(terminal.text_fd, state.terminal, text);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -333,12 +326,12 @@ WaitResult wait_readable(int fd) {
             limit = &until_due;
         }
         switch (wait_for(fd, limit)) {
-            case Wake::ready:
+            case WaitResult::ready:
                 return WaitResult::ready;
-            case Wake::timeout:
+            case WaitResult::timeout:
                 check_foreground_if_due();
                 continue;  // the frame is due now
-            case Wake::signal:
+            case WaitResult::interrupted:
                 if (!signal_flags.break_pending) present_now();
                 return WaitResult::interrupted;
         }

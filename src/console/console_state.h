@@ -1,5 +1,8 @@
 // The console's process-wide record and the presentation steps shared by
-// the screen, keyboard and speaker operations (internal to src/console).
+// the screen, keyboard and speaker operations (internal to src/console;
+// console.cpp defines them, keyboard.cpp and speaker.cpp the last two).
+// Where the text goes, and what is taken from the terminal, is in the
+// terminal's record (console/terminal.h), which signal handlers read.
 #pragma once
 
 #include <string>
@@ -18,7 +21,6 @@ struct ConsoleState {
     bool left = false;             // leave() has run
     bool colour = true;            // NO_COLOR not set
     bool stderr_on_screen = false; // stderr text goes the way of the text (same terminal, same stream)
-    int text_fd = 1;               // text, screen and transcript; -1: nowhere
     int error_fd = 2;              // standard error text
     bool closed_at_start[3] = {};  // standard descriptors the caller left closed
     bool foreground = true;        // that terminal is not another job's now
