@@ -7,7 +7,7 @@
 
 namespace app {
 
-void check_break() {
+void exit_if_break() {
     if (!console::break_requested()) return;
     // One break ends the run; more of them must not cut the ending short.
     console::ignore_further_breaks();
