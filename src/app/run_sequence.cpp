@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/break_handler.h"
+#include "app/convert_pass.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
 #include "app/standard_options.h"
