@@ -1,6 +1,5 @@
-// The console's process-wide record and the presentation steps shared by
-// the screen, keyboard and speaker operations (internal to src/console;
-// console.cpp defines them, keyboard.cpp and speaker.cpp the last two).
+// The console's process-wide record (internal to src/console; defined in
+// console.cpp). The tests read its screen model.
 // Where the text goes, and what is taken from the terminal, is in the
 // terminal's record (console/terminal.h), which signal handlers read.
 #pragma once
@@ -37,18 +36,5 @@ extern ConsoleState console_state;
 inline bool presenting() {
     return console_state.terminal && console_state.foreground && console_state.owned && !console_state.left;
 }
-// Takes pending resize and continue signals, then writes the next frame.
-void present_now();
-// Line mode on a terminal: writes `bytes` straight to it.
-void line_mode_bytes(std::string_view bytes);
-// Off the terminal's screen (a pipe, a file, TERM=dumb, the background):
-// the owned screen's complete lines not yet written, as plain text.
-void write_plain_so_far();
-
-// Keyboard: picks the terminal keys come from and remembers its modes.
-void start_keyboard();
-
-// Speaker: silences it and writes the recording (at leave).
-void finish_speaker();
 
 }  // namespace console

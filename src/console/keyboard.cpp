@@ -8,12 +8,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console/keyboard.h"
+
 #include "console/console.h"
 #include "console/console_state.h"
-#include "pc_model/key_decoding.h"
+#include "console/presenting.h"
 #include "console/signals.h"
 #include "console/terminal.h"
 #include "console/wait.h"
+#include "pc_model/key_decoding.h"
 
 namespace console {
 namespace {
