@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "console/presenter.h"
+#include "pc_model/presenter.h"
 
 namespace console {
 namespace {

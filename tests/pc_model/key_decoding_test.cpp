@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoding.h"
+#include "pc_model/key_decoding.h"
 
 namespace console {
 namespace {
