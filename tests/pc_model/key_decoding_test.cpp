@@ -32,13 +32,13 @@ TEST(KeyDecoding, EachExtendedKeyIsOneKeyWhicheverItsEncoding) {
         {"\x1b[5~"},
         {"\x1b[6~"},
         {"\x1b[2~"},
-        {"\x1b[3~", "\x1b[3;2~"},     // delete
-        {"\x1bOP", "\x1b[[A"},        // F1 (xterm, Linux console)
-        {"\x1bOS"},                   // F4
-        {"\x1b[15~", "\x1b[15;5~"},   // F5
-        {"\x1b[21~"},                 // F10
-        {"\x1b[23~"},                 // F11
-        {"\x1b[24~"},                 // F12
+        {"\x1b[3~", "\x1b[3;2~"},    // delete
+        {"\x1bOP", "\x1b[[A"},       // F1 (xterm, Linux console)
+        {"\x1bOS"},                  // F4
+        {"\x1b[15~", "\x1b[15;5~"},  // F5
+        {"\x1b[21~"},                // F10
+        {"\x1b[23~"},                // F11
+        {"\x1b[24~"},                // F12
     };
     std::set<int> codes;
     for (const auto& encodings : keys) {
@@ -79,9 +79,9 @@ TEST(KeyDecoding, EscapeWaitsForTheRestThenStandsAlone) {
 }
 
 TEST(KeyDecoding, OrdinaryKeys) {
-    EXPECT_EQ(keys_of("a\x03\r\x1a"), (std::vector<int>{'a', 3, 13, 26}));  // Ctrl-C is a key
-    EXPECT_EQ(keys_of("\x1bx"), (std::vector<int>{27, 'x'}));              // Alt+x
-    EXPECT_EQ(keys_of("\x1b[99~q"), (std::vector<int>{27, 'q'}));          // unknown sequence: one key
+    EXPECT_EQ(keys_of("a\x03\r\x1a"), (std::vector<int>{'a', 3, 13, 26}));      // Ctrl-C is a key
+    EXPECT_EQ(keys_of("\x1bx"), (std::vector<int>{27, 'x'}));                   // Alt+x
+    EXPECT_EQ(keys_of("\x1b[99~q"), (std::vector<int>{27, 'q'}));               // unknown sequence: one key
     EXPECT_EQ(keys_of("\xC3\xBC\xE2\x82\xAC"), (std::vector<int>{0x81, '?'}));  // ü in CP437; no euro sign
     EXPECT_EQ(keys_of("\xFF"), (std::vector<int>{0xFF}));
 }

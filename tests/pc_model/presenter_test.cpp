@@ -83,7 +83,8 @@ struct SeenTerminal {
                 // UTF-8
                 int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
                 char32_t glyph = length == 1 ? byte : byte & (0x7F >> length);
-                for (int n = 1; n < length; ++n) glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[k + n]) & 0x3F);
+                for (int n = 1; n < length; ++n)
+                    glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[k + n]) & 0x3F);
                 put(glyph);
                 k += static_cast<std::size_t>(length);
             }
