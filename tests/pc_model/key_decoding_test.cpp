@@ -34,6 +34,8 @@ TEST(KeyDecoding, EachExtendedKeyIsOneKeyWhicheverItsEncoding) {
         {"\x1b[2~"},
         {"\x1b[3~", "\x1b[3;2~"},    // delete
         {"\x1bOP", "\x1b[[A"},       // F1 (xterm, Linux console)
+        {"\x1bOQ"},                  // F2
+        {"\x1bOR"},                  // F3
         {"\x1bOS"},                  // F4
         {"\x1b[15~", "\x1b[15;5~"},  // F5
         {"\x1b[21~"},                // F10
