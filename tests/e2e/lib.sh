@@ -157,5 +157,6 @@ term_wait_row() {
 }
 
 # term_record FILE: from now on, the bytes the pane's program writes go to
-# FILE as well (start the command with a short sleep so nothing is missed).
+# FILE as well (have the command wait until FILE exists, so that nothing
+# is missed).
 term_record() { tmux -L "$TMUX_SOCKET" pipe-pane -t e2e -o "cat > '$1'"; }
