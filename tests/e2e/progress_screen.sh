@@ -4,6 +4,7 @@
 # through a pipe; and terminal output that does not grow with the input.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+: "${TARNOVAL_CLOCK_FAIL_LIB:?TARNOVAL_CLOCK_FAIL_LIB must name the clock preload library}"
 
 # frame_row LEFT FILL TICK RIGHT: one frame row as the screen shows it, with
 # TICK (if not empty) in columns 20, 25, ..., 60.
@@ -112,16 +113,18 @@ if run_in_terminal empty "-I in0 -O out0"; then
     expect_row empty "$rows" 22 "Number of byte(s) change          0"
 fi
 
-# --- the same runs through a pipe: the same rows, as plain text.
+# --- the same runs through a pipe: the same rows, as plain text. The clock
+# is held 1 ms after the start (a preload library), so that both runs show
+# the same times however slow the machine (an estimate shown over a longer
+# one leaves characters of it behind).
+held_clock="TARNOVAL_TEST_CLOCK_JUMP_MS=1 LD_PRELOAD=$TARNOVAL_CLOCK_FAIL_LIB ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 for length in 0 1 3 100; do
-    term_start 80 25 "$TARNOVAL -I in$length -O out$length"
+    term_start 80 25 "$held_clock $TARNOVAL -I in$length -O out$length"
     term_wait_for "[exit " 10
     on_terminal=$(rows_from "$(term_screen -S -)" | sed '/^\[exit /,$d')
     term_stop
-    through_pipe=$(rows_from "$(bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
-    # Only the times may differ between two runs.
-    normal() { sed -E "s/$time_pattern/T/" <<<"$1"; }
-    expect_eq "pipe, $length bytes: same rows as the terminal" "$(normal "$on_terminal")" "$(normal "$through_pipe")"
+    through_pipe=$(rows_from "$(env $held_clock timeout -k 1 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
+    expect_eq "pipe, $length bytes: same rows as the terminal" "$on_terminal" "$through_pipe"
     checks=$((checks + 1))
     if bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
         fail "pipe, $length bytes: an escape byte reached the pipe"
