@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/break_handler.h"
@@ -68,8 +67,10 @@ void open_files() {
         report_file_error(run.input_name, reason);
         end_early(status_failure);
     }
-    const bool opened = run.output_is_standard_output ? run_record::open_standard_output(run.output_stream)
-                                                      : run_record::open_output(run.output_stream, run.output_name);
+    const bool opened = run.output_is_standard_output
+                            ? run_record::open_standard_output(run.output_stream)
+                            : run_record::open_output(run.output_stream, run.output_name,
+                                                      run_record::output_mode_for(run.input_stream));
     if (!opened) {
         const int reason = errno;
         check_break();
@@ -82,6 +83,13 @@ void open_files() {
         run.output_stream.inode == run.input_stream.inode) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         console::out(" It is the input file itself; the input was left untouched.\n");
+        end_early(status_failure);
+    }
+    // A second run on the same output would empty it under us and leave a
+    // hole before our later writes: it must wait its turn, touching nothing.
+    if (!run.output_is_standard_output && !run_record::lock_output(run.output_stream)) {
+        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+        console::err("tarnoval: %s: locked by another process\n", run.output_name.c_str());
         end_early(status_failure);
     }
     if (!run.output_is_standard_output && !run_record::truncate_output(run.output_stream)) {
@@ -99,23 +107,33 @@ void open_files() {
 // can take its inode number under its name.
 void close_files() {
     run_record::RunState& run = run_record::run_state;
+    // Another writer that emptied or cut the output meanwhile: the copy is
+    // not what was written, and must not count as one.
+    if (!run.io_failed && !run.output_is_standard_output && !run_record::holds_what_was_written(run.output_stream)) {
+        run.io_failed = true;
+    }
     const bool complete = run.current_byte == -1 && !run.io_failed;
     // Only a regular file can be known to be on disk; for anything else the
-    // input stays. A failed fsync of the file is a failed write.
+    // input stays. A failed sync of the file or of its directory is a
+    // failed write.
     if (run.delete_input && complete && run.output_stream.regular) {
         run.output_on_disk = run_record::sync_to_disk(run.output_stream, run.output_name);
         if (!run.output_on_disk && run.output_stream.error != 0) run.io_failed = true;
     }
+    run_record::give_back_reserved_space(run.output_stream);
     if (!run_record::close_stream(run.output_stream)) run.io_failed = true;
+    // A break during the sync ends the run now; the copy has reached the
+    // disk or not, and the exit routine decides on that.
+    check_break();
 }
 
 void report_io_failure() {
     const run_record::RunState& run = run_record::run_state;
-    if (run.input_stream.error != 0) {
-        console::out("read error on %s: %s\n", run.input_name.c_str(), std::strerror(run.input_stream.error));
+    if (run.input_stream.error != 0 || run.input_stream.problem != nullptr) {
+        console::out("read error on %s: %s\n", run.input_name.c_str(), run_record::failure_reason(run.input_stream));
     }
-    if (run.output_stream.error != 0) {
-        console::out("write error on %s: %s\n", run.output_name.c_str(), std::strerror(run.output_stream.error));
+    if (run.output_stream.error != 0 || run.output_stream.problem != nullptr) {
+        console::out("write error on %s: %s\n", run.output_name.c_str(), run_record::failure_reason(run.output_stream));
     }
 }
 
