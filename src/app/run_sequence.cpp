@@ -130,10 +130,10 @@ void close_files() {
 void report_io_failure() {
     const run_record::RunState& run = run_record::run_state;
     if (run.input_stream.error != 0 || run.input_stream.problem != nullptr) {
-        console::out("read error on %s: %s\n", run.input_name.c_str(), run_record::failure_reason(run.input_stream));
+        console::err("tarnoval: %s: %s\n", run.input_name.c_str(), run_record::failure_reason(run.input_stream));
     }
     if (run.output_stream.error != 0 || run.output_stream.problem != nullptr) {
-        console::out("write error on %s: %s\n", run.output_name.c_str(), run_record::failure_reason(run.output_stream));
+        console::err("tarnoval: %s: %s\n", run.output_name.c_str(), run_record::failure_reason(run.output_stream));
     }
 }
 

@@ -146,7 +146,7 @@ for entry in "${faults[@]}"; do
         timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null
     expect_eq "$what: status" 1 "$?"
     check "$what: input kept" cmp -s master.bin in.bin
-    check "$what: reported" grep -qxF "write error on out.bin: Input/output error" fault.out
+    check "$what: reported" grep -qxF "tarnoval: out.bin: Input/output error" fault.err
 done
 
 # --- the deletion goes through the directory the decision looked in ---
@@ -221,7 +221,7 @@ wait "$pid"
 expect_eq "output emptied in mid-run: status" 1 "$?"
 check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
 check "output emptied in mid-run: reported" \
-    grep -qxF "write error on out.bin: the file was changed by another program during the copy" emptied.out
+    grep -qxF "tarnoval: out.bin: the file was changed by another program during the copy" emptied.err
 
 # --- an input that ends before its size is a failed read ---
 cp master.bin in.bin
@@ -230,7 +230,7 @@ TARNOVAL_TEST_IO_FAIL_NAME=in.bin TARNOVAL_TEST_IO_EOF_AFTER=300000 LD_PRELOAD="
     timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > short.out 2> short.err < /dev/null
 expect_eq "input ends before its size: status" 1 "$?"
 check "input ends before its size: input kept" cmp -s master.bin in.bin
-check "input ends before its size: reported" grep -qxF "read error on in.bin: the file ended before its size" short.out
+check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
 expect_eq "a file of /proc, whose size is no promise: status" 0 \
     "$(timeout 60 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
 

@@ -137,7 +137,7 @@ status=$?
 wait "$reader"
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
-check "output pipe reader gone: reported" grep -qxF "write error on out.fifo: Broken pipe" pipe_gone.out
+check "output pipe reader gone: reported" grep -qxF "tarnoval: out.fifo: Broken pipe" pipe_gone.err
 check "output pipe reader gone: input kept" cmp -s four.bin in.bin
 check "output pipe reader gone: what it read was converted" cmp -s piped.bin <(head -c 100000 expected.bin)
 
@@ -156,8 +156,8 @@ run_failing() {
 }
 
 written_changes=$(head -c "$fail_at" master.bin | LC_ALL=C tr -cd a-z | wc -c)
-faults=("EIO on the input:in.bin:5:read error on in.bin: Input/output error"
-        "ENOSPC on the output:out.bin:28:write error on out.bin: No space left on device")
+faults=("EIO on the input:in.bin:5:tarnoval: in.bin: Input/output error"
+        "ENOSPC on the output:out.bin:28:tarnoval: out.bin: No space left on device")
 for entry in "${faults[@]}"; do
     IFS=: read -r what file error message <<< "$entry"
     for mode in -S ""; do
@@ -166,7 +166,7 @@ for entry in "${faults[@]}"; do
         run_failing "$file" "$error" failing -K $mode -I in.bin -O out.bin
         ended_by_itself "$what ($mode)" "$status"
         expect_eq "$what ($mode): status" 1 "$status"
-        check "$what ($mode): reported with the name and the reason" grep -qxF "$message" failing.out
+        check "$what ($mode): reported with the name and the reason on standard error" grep -qxF "$message" failing.err
         check "$what ($mode): closing block after the report" grep -qF 'to the author' failing.out
         check "$what ($mode): input kept despite -K" cmp -s master.bin in.bin
         converted_prefix "$what ($mode)" "$fail_at"
@@ -215,7 +215,7 @@ TMUX_SOCKET="tarnoval-e2e-$$-enospc"
 term_start 80 25 "TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=28 \
 LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
-    check "terminal, ENOSPC: message on the screen" term_wait_for "write error on out.bin: No space left on device" 1
+    check "terminal, ENOSPC: message on the screen" term_wait_for "tarnoval: out.bin: No space left on device" 1
     check "terminal, ENOSPC: closing block on the screen" term_wait_for "to the author" 1
     expect_terminal_back "terminal, ENOSPC"
     check "terminal, ENOSPC: input kept" cmp -s master.bin in.bin

@@ -98,13 +98,13 @@ cp master.bin in.bin
 rm -f out.bin
 ( ulimit -f 100; exec timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > limit.out 2> limit.err < /dev/null )
 expect_eq "file-size limit: status" 1 "$?"
-check "file-size limit: reported" grep -qxF "write error on out.bin: File too large" limit.out
+check "file-size limit: reported" grep -qxF "tarnoval: out.bin: File too large" limit.err
 check "file-size limit: input kept" cmp -s master.bin in.bin
 check "file-size limit: output is the converted start" cmp -s out.bin <(head -c "$limit_bytes" expected.bin)
 rm -f out.bin
 term_start 80 25 "ulimit -f 100; '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
-    check "file-size limit on a terminal: reported" term_wait_for "write error on out.bin: File too large" 1
+    check "file-size limit on a terminal: reported" term_wait_for "tarnoval: out.bin: File too large" 1
     expect_eq "file-size limit on a terminal: cursor visible" 1 "$(term_flag cursor_flag)"
     expect_eq "file-size limit on a terminal: main screen back" 0 "$(term_flag alternate_on)"
     check "file-size limit on a terminal: input kept" cmp -s master.bin in.bin
