@@ -101,6 +101,24 @@ void open_files() {
     console::keep_recording_off(run.output_stream.fd);
 }
 
+// Where the program's text goes is decided before any of it is printed
+// (the integrity check's, an option's rejection, the cursor's bytes on a
+// terminal): when the output is standard output's own file, the copy must
+// be all that goes there. The names are found by a silent scan of their own.
+void decide_where_text_goes(int argc, char* argv[]) {
+    run_record::RunState& run = run_record::run_state;
+    options::OptionScanState& scan = options::option_scan_state;
+    const options::OptionScanState fresh = scan;
+    scan.report_errors = 0;
+    std::string output_name;
+    for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) {
+        if (letter == 'O' || letter == 'o') output_name = scan.option_arg != nullptr ? scan.option_arg : "";
+    }
+    scan = fresh;
+    run.output_is_standard_output = !output_name.empty() && run_record::names_standard_output(output_name);
+    if (run.output_is_standard_output) console::send_text_to_standard_error();
+}
+
 // Closes the output and, for -K after a whole pass, makes sure the copy is
 // on disk before the exit routine may delete the input. The input stays
 // open until the exit routine has decided: while it is open, no other file
@@ -149,6 +167,7 @@ int process_entry(int argc, char* argv[]) {
     run.estimate_11_shown = 0;
     run.display_on = 1;
     run.changed_count = 0;
+    if (argc >= 2) decide_where_text_goes(argc, argv);
     console::set_cursor_shape(console::CursorShape::hidden);
     static_cast<void>(std::atexit(exit_routine));  // 32 registrations are guaranteed
     run_integrity_check();
@@ -160,9 +179,6 @@ int process_entry(int argc, char* argv[]) {
     run.output_name.clear();
     run.input_name.clear();
     for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) dispatch_option(letter);
-    // The copy on standard output must be all that goes there, from the banner on.
-    run.output_is_standard_output = !run.output_name.empty() && run_record::names_standard_output(run.output_name);
-    if (run.output_is_standard_output) console::send_text_to_standard_error();
 
     console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");

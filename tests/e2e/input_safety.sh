@@ -60,6 +60,10 @@ done
 timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
 check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
+# An option rejected before the output is known: its report must not land in the copy either.
+timeout 60 "$TARNOVAL" -x -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+expect_eq "a rejected option, standard error into the output too: status" 0 "$?"
+check "a rejected option, standard error into the output too: the copy alone" cmp -s expected.bin got.bin
 
 # Standard output appending to the input itself: refused, the input untouched.
 cp master.bin in.bin
