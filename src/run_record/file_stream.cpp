@@ -9,6 +9,7 @@
 #include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -111,6 +112,9 @@ bool names_standard_output(const std::string& name) {
     if (console::closed_at_start(1)) return false;
     struct stat named {}, standard {};
     if (::stat(name.c_str(), &named) != 0 || ::fstat(1, &standard) != 0) return false;
+    // A copy that is thrown away cannot be spoilt: /dev/null as both keeps
+    // the program's text where it always goes.
+    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return false;
     return named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
 }
 

@@ -60,6 +60,10 @@ done
 timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
 check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
+# /dev/null as the output and as standard output: nothing to spoil, the text stays on standard output.
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/null > /dev/null 2> got.err < /dev/null
+expect_eq "-O /dev/null > /dev/null: status" 0 "$?"
+expect_eq "-O /dev/null > /dev/null: nothing on standard error" "" "$(cat got.err)"
 # An option rejected before the output is known: its report must not land in the copy either.
 timeout 60 "$TARNOVAL" -x -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "a rejected option, standard error into the output too: status" 0 "$?"
