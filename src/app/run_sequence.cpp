@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/break_handler.h"
+#include "app/convert_pass.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
 #include "app/standard_options.h"
@@ -62,7 +63,7 @@ void open_files() {
     }
     if (!run_record::open_input(run.input_stream, run.input_name)) {
         const int reason = errno;
-        check_break();
+        exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
         report_file_error(run.input_name, reason);
         end_early(status_failure);
@@ -73,7 +74,7 @@ void open_files() {
                                                       run_record::output_mode_for(run.input_stream));
     if (!opened) {
         const int reason = errno;
-        check_break();
+        exit_if_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         report_file_error(run.output_name, reason);
         end_early(status_failure);
@@ -142,7 +143,7 @@ void close_files() {
     if (!run_record::close_stream(run.output_stream)) run.io_failed = true;
     // A break during the sync ends the run now; the copy has reached the
     // disk or not, and the exit routine decides on that.
-    check_break();
+    exit_if_break();
 }
 
 void report_io_failure() {
