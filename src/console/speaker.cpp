@@ -113,16 +113,19 @@ void tone_off() {
 
 void wait_ms(unsigned milliseconds) {
     present_now();
-    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
-    for (;;) {
-        const std::uint64_t now = now_us();
-        if (now >= deadline || signal_flags.break_pending) return;
-        const std::uint64_t left = deadline - now;
+    // Every wait ends: one that runs out has waited its time, and the clock
+    // only counts what a signal cut short (a clock that cannot be read
+    // counts nothing, so the rest is waited again, never for ever).
+    std::uint64_t left = static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
+    std::uint64_t before = now_us();
+    while (left > 0 && !signal_flags.break_pending) {
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) == WaitResult::interrupted) {
-            if (signal_flags.break_pending) return;
-            present_now();
-        }
+        if (wait_for(-1, &timeout) != WaitResult::interrupted || signal_flags.break_pending) return;
+        present_now();
+        const std::uint64_t now = now_us();
+        const std::uint64_t passed = now > before ? now - before : 0;
+        left = passed < left ? left - passed : 0;
+        before = now;
     }
 }
 
