@@ -53,6 +53,10 @@ void dispatch_option(int letter) {
 
 void open_files() {
     run_record::RunState& run = run_record::run_state;
+    // The speaker's recording must spare the named files at every end,
+    // early or not, and the files opened under them.
+    console::keep_recording_off_named(run.input_name.c_str());
+    console::keep_recording_off_named(run.output_name.c_str());
     if (run.input_name.empty()) {
         console::out("You Did not enter a input file name\n\n");
         end_early(status_missing_name);
@@ -68,6 +72,7 @@ void open_files() {
         report_file_error(run.input_name, reason);
         end_early(status_failure);
     }
+    console::keep_recording_off(run.input_stream.fd);
     const bool opened = run.output_is_standard_output
                             ? run_record::open_standard_output(run.output_stream)
                             : run_record::open_output(run.output_stream, run.output_name,
@@ -79,6 +84,7 @@ void open_files() {
         report_file_error(run.output_name, reason);
         end_early(status_failure);
     }
+    console::keep_recording_off(run.output_stream.fd);
     // Emptying the input through another of its names would lose it.
     if (run.output_stream.device == run.input_stream.device &&
         run.output_stream.inode == run.input_stream.inode) {
@@ -98,8 +104,6 @@ void open_files() {
         report_file_error(run.output_name, run.output_stream.error);
         end_early(status_failure);
     }
-    console::keep_recording_off(run.input_stream.fd);
-    console::keep_recording_off(run.output_stream.fd);
 }
 
 // Where the program's text goes is decided before any of it is printed

@@ -78,9 +78,13 @@ int read_key();
 void tone_on(unsigned hz);
 void wait_ms(unsigned milliseconds);       // returns early when a break is pending
 void tone_off();
-// The speaker recording is never written onto the file open on `fd` (the
-// run's input or output); at most two such files.
+// The speaker recording is never written onto a file of the run, however
+// the run ends: not onto the file open on `fd` (the run's input or output),
+// nor onto the file a name of the command line names, by its identity
+// (device and inode, so a hard link too) when it is given and again at the
+// end. At most four open files and two names.
 void keep_recording_off(int fd);
+void keep_recording_off_named(const char* path);
 
 // --- Blocking and leaving ---
 // timeout: only from the console's own timed waits, never from wait_readable.

@@ -38,8 +38,10 @@ struct Speaker {
     std::uint64_t silent_since_us = 0;
     bool ever_sounded = false;
     WavRecording recording;
-    FileIdentity kept_off[2];  // the run's input and output
+    FileIdentity kept_off[4];  // the run's named files and the files it opened
     int kept_off_count = 0;
+    std::string kept_off_names[2];  // looked at again at the end: a file made since
+    int kept_off_name_count = 0;
 };
 Speaker speaker;
 
@@ -57,9 +59,19 @@ int virtual_console() {
     return speaker.console_fd;
 }
 
+void remember_kept_off(const FileIdentity& file) {
+    if (speaker.kept_off_count < 4) speaker.kept_off[speaker.kept_off_count++] = file;
+}
+
 bool kept_off(const FileIdentity& file) {
     for (int k = 0; k < speaker.kept_off_count; ++k) {
         if (speaker.kept_off[k] == file) return true;
+    }
+    for (int k = 0; k < speaker.kept_off_name_count; ++k) {
+        struct stat now {};
+        if (::stat(speaker.kept_off_names[k].c_str(), &now) == 0 && FileIdentity{now.st_dev, now.st_ino} == file) {
+            return true;
+        }
     }
     return false;
 }
@@ -131,8 +143,15 @@ void wait_ms(unsigned milliseconds) {
 
 void keep_recording_off(int fd) {
     FileIdentity file;
-    if (speaker.kept_off_count == 2 || !identity_of(fd, file)) return;
-    speaker.kept_off[speaker.kept_off_count++] = file;
+    if (identity_of(fd, file)) remember_kept_off(file);
+}
+
+void keep_recording_off_named(const char* path) {
+    if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
+    speaker.kept_off_names[speaker.kept_off_name_count++] = path;
+    // As it is now, too: by the end it may be gone (-K), its inode another file's.
+    struct stat now {};
+    if (::stat(path, &now) == 0) remember_kept_off({now.st_dev, now.st_ino});
 }
 
 void finish_speaker() {

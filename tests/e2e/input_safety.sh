@@ -150,6 +150,28 @@ unset TARNOVAL_SPEAKER_WAV
 check "recording onto standard output's pipe: the stream clean" cmp -s expected.bin got.bin
 check "recording onto standard output's pipe: said so" grep -qxF \
     "speaker recording not written: /dev/stdout is the run's input or output" got.err
+# However the run ends, the recording spares every file the command line
+# names, by identity (a hard link too).
+#   what | arguments | TARNOVAL_SPEAKER_WAV | the file that must stay as it was
+recordings=(
+    "the input, no output name|-I in.bin|in.bin|in.bin"
+    "a hard link of the input, no output name|-I in.bin|in.lnk|in.bin"
+    "the input, an output that cannot be opened|-I in.bin -O no/such/dir/out.bin|in.bin|in.bin"
+    "the input, the output a hard link of it|-I in.bin -O in.lnk|in.bin|in.bin"
+    "the output, no input name|-O old.bin|old.bin|old.bin"
+)
+for entry in "${recordings[@]}"; do
+    IFS='|' read -r what arguments wav kept <<< "$entry"
+    rm -f in.bin in.lnk old.bin
+    cp master.bin in.bin
+    ln in.bin in.lnk
+    cp master.bin old.bin
+    TARNOVAL_SPEAKER_WAV=$wav timeout 60 "$TARNOVAL" -S -T $arguments > wav.out 2> wav.err < /dev/null
+    check "recording onto $what: the file untouched" cmp -s master.bin "$kept"
+    check "recording onto $what: said so" \
+        grep -qxF "speaker recording not written: $wav is the run's input or output" wav.err
+done
+rm -f in.lnk old.bin
 printf 'keep me\n' > other.txt
 TARNOVAL_SPEAKER_WAV=other.txt timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"
