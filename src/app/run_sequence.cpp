@@ -73,9 +73,9 @@ void open_files() {
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
-    const bool opened = run.output_is_standard_output
-                            ? run_record::open_standard_output(run.output_stream)
-                            : run_record::open_output(run.output_stream, run.output_name,
+    const bool as_it_is = run.output_standard_fd >= 0;
+    const bool opened = as_it_is ? run_record::open_standard_descriptor(run.output_stream, run.output_standard_fd)
+                                 : run_record::open_output(run.output_stream, run.output_name,
                                                       run_record::output_mode_for(run.input_stream));
     if (!opened) {
         const int reason = errno;
@@ -94,12 +94,12 @@ void open_files() {
     }
     // A second run on the same output would empty it under us and leave a
     // hole before our later writes: it must wait its turn, touching nothing.
-    if (!run.output_is_standard_output && !run_record::lock_output(run.output_stream)) {
+    if (!as_it_is && !run_record::lock_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         console::err("tarnoval: %s: locked by another process\n", run.output_name.c_str());
         end_early(status_failure);
     }
-    if (!run.output_is_standard_output && !run_record::truncate_output(run.output_stream)) {
+    if (!as_it_is && !run_record::truncate_output(run.output_stream)) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         report_file_error(run.output_name, run.output_stream.error);
         end_early(status_failure);
@@ -108,8 +108,8 @@ void open_files() {
 
 // Where the program's text goes is decided before any of it is printed
 // (the integrity check's, an option's rejection, the cursor's bytes on a
-// terminal): when the output is standard output's own file, the copy must
-// be all that goes there. The names are found by a silent scan of their own.
+// terminal): when the output is standard output's or standard error's own
+// file, the copy must be all that goes there. The names are found by a silent scan of their own.
 void decide_where_text_goes(int argc, char* argv[]) {
     run_record::RunState& run = run_record::run_state;
     options::OptionScanState& scan = options::option_scan_state;
@@ -120,8 +120,9 @@ void decide_where_text_goes(int argc, char* argv[]) {
         if (letter == 'O' || letter == 'o') output_name = scan.option_arg != nullptr ? scan.option_arg : "";
     }
     scan = fresh;
-    run.output_is_standard_output = !output_name.empty() && run_record::names_standard_output(output_name);
-    if (run.output_is_standard_output) console::send_text_to_standard_error();
+    run.output_standard_fd = output_name.empty() ? -1 : run_record::names_standard_descriptor(output_name);
+    if (run.output_standard_fd == 1) console::send_text_to_standard_error();
+    if (run.output_standard_fd == 2) console::keep_errors_off_standard_error();
 }
 
 // Closes the output and, for -K after a whole pass, makes sure the copy is
@@ -132,7 +133,7 @@ void close_files() {
     run_record::RunState& run = run_record::run_state;
     // Another writer that emptied or cut the output meanwhile: the copy is
     // not what was written, and must not count as one.
-    if (!run.io_failed && !run.output_is_standard_output && !run_record::holds_what_was_written(run.output_stream)) {
+    if (!run.io_failed && run.output_standard_fd < 0 && !run_record::holds_what_was_written(run.output_stream)) {
         run.io_failed = true;
     }
     const bool complete = run.current_byte == -1 && !run.io_failed;

@@ -112,6 +112,15 @@ void send_text_to_standard_error() {
     sync_line_cursor();
 }
 
+void keep_errors_off_standard_error() {
+    ConsoleState& state = console_state;
+    if (state.error_fd != 2 || state.left) return;
+    // Standard output is another file than standard error here (or the same
+    // terminal): the reasons stand among the rest of the text.
+    state.error_fd = terminal.text_fd;
+    state.stderr_on_screen = true;
+}
+
 void clear_screen() {
     if (!console_state.owned && !console_state.left) take_screen();
     model_clear(console_state.model);

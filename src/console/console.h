@@ -48,6 +48,10 @@ bool closed_at_start(int fd);
 // output too), or nowhere when standard error is standard output's own file.
 // Call once, before the first clear_screen.
 void send_text_to_standard_error();
+// From now on what goes to standard error goes the way of the text
+// instead: standard error is the run's output file. Call once, before
+// anything is printed.
+void keep_errors_off_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
 void clear_screen();

@@ -108,20 +108,24 @@ bool lock_output(const FileStream& stream) {
     return false;
 }
 
-bool names_standard_output(const std::string& name) {
-    if (console::closed_at_start(1)) return false;
-    struct stat named {}, standard {};
-    if (::stat(name.c_str(), &named) != 0 || ::fstat(1, &standard) != 0) return false;
+int names_standard_descriptor(const std::string& name) {
+    struct stat named {};
+    if (::stat(name.c_str(), &named) != 0) return -1;
     // A copy that is thrown away cannot be spoilt: /dev/null as both keeps
     // the program's text where it always goes.
-    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return false;
-    return named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
+    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return -1;
+    for (const int fd : {1, 2}) {
+        struct stat standard {};
+        if (console::closed_at_start(fd) || ::fstat(fd, &standard) != 0) continue;
+        if (named.st_dev == standard.st_dev && named.st_ino == standard.st_ino) return fd;
+    }
+    return -1;
 }
 
-bool open_standard_output(FileStream& stream) {
+bool open_standard_descriptor(FileStream& stream, int standard_fd) {
     // A duplicate shares the open file, its position and its append mode;
-    // closing it reports what a close of standard output would.
-    const int fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    // closing it reports what a close of the standard descriptor would.
+    const int fd = ::fcntl(standard_fd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     stream = FileStream{};
     stream.fd = fd;

@@ -42,12 +42,14 @@ mode_t output_mode_for(const FileStream& input);
 // that a second run on the same file cannot empty it under us. False, with
 // errno EWOULDBLOCK, when another holds it.
 bool lock_output(const FileStream& stream);
-// True when `name` is a name of the file or pipe that standard output
-// already is (/dev/stdout, /proc/self/fd/1, or its own name).
-bool names_standard_output(const std::string& name);
-// Standard output as the output, as it is: the same open file, so an
-// append stays an append and a pipe a pipe; never emptied.
-bool open_standard_output(FileStream& stream);
+// 1 when `name` is a name of the file or pipe that standard output already
+// is (/dev/stdout, /proc/self/fd/1, or its own name), else 2 when it is one
+// of standard error's; -1 for anything else.
+int names_standard_descriptor(const std::string& name);
+// Standard output or standard error (`fd` 1 or 2) as the output, as it is:
+// the same open file, so an append stays an append and a pipe a pipe;
+// never emptied.
+bool open_standard_descriptor(FileStream& stream, int fd);
 bool truncate_output(FileStream& stream);
 std::int64_t stream_length(const FileStream& stream);
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure

@@ -56,6 +56,27 @@ for target in "${targets[@]}"; do
     done
 done
 
+# Standard error as the output, as standard output is: never emptied, an
+# append stays an append, and the program's text (a rejected option's too)
+# goes to standard output instead.
+#   -O name | how standard error is opened | what it must hold afterwards
+errors=("/dev/stderr|>|expected.bin" "/proc/self/fd/2|>|expected.bin" "/dev/stderr|>>|appended.bin")
+for entry in "${errors[@]}"; do
+    IFS='|' read -r name redirection holds <<< "$entry"
+    for mode in -S ""; do
+        what="-O $name, standard error opened with $redirection, ${mode:-display}"
+        cp earlier.txt got.bin
+        eval "timeout 60 \"\$TARNOVAL\" -x $mode -I master.bin -O $name 2$redirection got.bin > got.out < /dev/null"
+        expect_eq "$what: status" 0 "$?"
+        check "$what: standard error holds exactly the copy" cmp -s "$holds" got.bin
+        check "$what: the count on standard output" grep -qF 'Number of byte(s) change' got.out
+        check "$what: the rejected option on standard output" grep -qF 'get command line option' got.out
+    done
+done
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stderr 2>&1 >/dev/null < /dev/null | gzip -c > got.gz
+gzip -dc got.gz > got.bin
+check "-O /dev/stderr into a pipe: the stream clean" cmp -s expected.bin got.bin
+
 # Standard error into the same file: our text would spoil the copy, so it goes nowhere.
 timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
