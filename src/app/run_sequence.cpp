@@ -165,7 +165,7 @@ void report_io_failure() {
 
 int process_entry(int argc, char* argv[]) {
     // --help and --version touch no file and no screen: a script may ask them.
-    if (answer_standard_option(argc, argv)) return status_ok;
+    if (const int status = answer_standard_option(argc, argv); status >= 0) return status;
     run_record::RunState& run = run_record::run_state;
     run.delete_input = 0;
     run.beep_on_exit = 0;

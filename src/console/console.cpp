@@ -56,18 +56,15 @@ void leave_at_exit() { leave(); }
 // name must not act on the terminal, so they show as the glyphs the owned
 // screen gives them; line feed, carriage return, tab and backspace keep
 // their meaning. Pipes and files get the bytes as printed.
-void write_text(int fd, bool to_terminal, std::string_view text) {
-    if (!to_terminal) {
-        write_all(fd, text.data(), text.size());
-        return;
-    }
+bool write_text(int fd, bool to_terminal, std::string_view text) {
+    if (!to_terminal) return write_all(fd, text.data(), text.size());
     std::string shown;
     shown.reserve(text.size());
     for_each_character(text, [&](char32_t glyph) {
         const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
         append_utf8(shown, kept ? glyph : screen_glyph(glyph));
     });
-    write_all(fd, shown.data(), shown.size());
+    return write_all(fd, shown.data(), shown.size());
 }
 
 }  // namespace
@@ -161,10 +158,15 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(terminal.text_fd, state.terminal, text);
+    if ((!state.owned || state.left) && terminal.text_fd >= 0 &&
+        !write_text(terminal.text_fd, state.terminal, text) && state.text_error == 0) {
+        state.text_error = errno;
+    }
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
+
+int text_write_error() { return console_state.text_error; }
 
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;

@@ -64,6 +64,9 @@ void set_cursor_shape(CursorShape shape);
 [[gnu::format(printf, 1, 2)]] void out(const char* format, ...);
 void out_text(std::string_view text);
 void err_text(std::string_view text);
+// The errno of the first write of out's text that failed (printed in line
+// mode or after the screen was given back), 0 if none.
+int text_write_error();
 [[gnu::format(printf, 1, 2)]] void err(const char* format, ...);
 // The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
 void report_error(const char* prefix);
