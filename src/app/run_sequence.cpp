@@ -173,6 +173,9 @@ int process_entry(int argc, char* argv[]) {
     run.estimate_11_shown = 0;
     run.display_on = 1;
     run.changed_count = 0;
+    // A run that a signal ends does not complete: the room reserved for the
+    // whole copy is given back there too.
+    console::on_fatal_signal([] { run_record::give_back_reserved_space(run_record::run_state.output_stream); });
     if (argc >= 2) decide_where_text_goes(argc, argv);
     console::set_cursor_shape(console::CursorShape::hidden);
     static_cast<void>(std::atexit(exit_routine));  // 32 registrations are guaranteed

@@ -30,11 +30,15 @@ namespace {
 // Runs inside a fatal signal's handler, after the terminal is back: only
 // flags and the transcript, which writes the model's cells as they stand
 // and allocates nothing.
+void (*program_fatal_hook)() = nullptr;
+
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
-    if (state.left) return;
-    state.left = true;
-    if (state.owned) write_transcript(transcript_end);
+    if (!state.left) {
+        state.left = true;
+        if (state.owned) write_transcript(transcript_end);
+    }
+    if (program_fatal_hook != nullptr) program_fatal_hook();
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -108,6 +112,8 @@ void send_text_to_standard_error() {
     terminal.text_fd = text_fd;
     sync_line_cursor();
 }
+
+void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
 
 void keep_errors_off_standard_error() {
     ConsoleState& state = console_state;

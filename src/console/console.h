@@ -112,6 +112,9 @@ void present_if_due();
 // Shows the latest frame at once if the screen changed since the last one:
 // before a read or write that may block, so the screen never lags behind.
 void present_if_changed();
+// `hook` runs in a fatal signal's handler, after the terminal is back:
+// async-signal-safe work of the program's own only.
+void on_fatal_signal(void (*hook)());
 // Gives the terminal back and writes the transcript; idempotent. Runs at
 // exit by itself; the abnormal end calls it before leaving.
 void leave();

@@ -206,6 +206,16 @@ kill -INT "$pid"
 wait "$pid"
 expect_eq "break in mid-pass: status" 1 "$?"
 allocated_below "break in mid-pass"
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
+pid=$!
+for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+kill -TERM "$pid"
+wait "$pid"
+expect_eq "SIGTERM in mid-pass: ended by the signal" $((128 + 15)) "$?"
+allocated_below "SIGTERM in mid-pass"
 
 # The same write failure on a terminal: the message stands in the given-back
 # screen, the cursor is visible and the main screen is back.
