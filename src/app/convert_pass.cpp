@@ -37,7 +37,8 @@ void uncount_unwritten(run_record::RunState& run, std::span<unsigned char> data,
     if (run.input_stream.regular) {
         const off_t end = ::lseek(run.input_stream.fd, 0, SEEK_CUR);
         const off_t from = end - static_cast<off_t>(rest.size());
-        if (end < 0 || ::pread(run.input_stream.fd, rest.data(), rest.size(), from) != static_cast<ssize_t>(rest.size())) {
+        if (end < 0 ||
+            ::pread(run.input_stream.fd, rest.data(), rest.size(), from) != static_cast<ssize_t>(rest.size())) {
             return;  // the input cannot tell any more: the count stays as it is
         }
     } else {

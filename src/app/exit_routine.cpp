@@ -54,7 +54,9 @@ DeletionVerdict deletion_verdict(const InputEntry& entry) {
     // An append or a rewrite since the open holds data the copy lacks; a
     // rewrite whose modification time was put back (touch -d, an archive
     // extraction) still shows in the change time, which no one can set.
-    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
     if (now.st_size != input.opened_size || !same(now.st_mtim, input.opened_mtime) ||
         !same(now.st_ctim, input.opened_ctime)) {
         return DeletionVerdict::kept_modified;

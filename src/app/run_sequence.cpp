@@ -76,7 +76,7 @@ void open_files() {
     const bool as_it_is = run.output_standard_fd >= 0;
     const bool opened = as_it_is ? run_record::open_standard_descriptor(run.output_stream, run.output_standard_fd)
                                  : run_record::open_output(run.output_stream, run.output_name,
-                                                      run_record::output_mode_for(run.input_stream));
+                                                           run_record::output_mode_for(run.input_stream));
     if (!opened) {
         const int reason = errno;
         exit_if_break();
@@ -109,7 +109,8 @@ void open_files() {
 // Where the program's text goes is decided before any of it is printed
 // (the integrity check's, an option's rejection, the cursor's bytes on a
 // terminal): when the output is standard output's or standard error's own
-// file, the copy must be all that goes there. The names are found by a silent scan of their own.
+// file, the copy must be all that goes there. The output's name is found
+// by a silent scan of its own.
 void decide_where_text_goes(int argc, char* argv[]) {
     run_record::RunState& run = run_record::run_state;
     options::OptionScanState& scan = options::option_scan_state;

@@ -27,11 +27,12 @@ ConsoleState console_state;
 
 namespace {
 
-// Runs inside a fatal signal's handler, after the terminal is back: only
-// flags and the transcript, which writes the model's cells as they stand
-// and allocates nothing.
+// The program's own work in a fatal signal's handler (on_fatal_signal).
 void (*program_fatal_hook)() = nullptr;
 
+// Runs inside a fatal signal's handler, after the terminal is back: only
+// flags and the transcript, which writes the model's cells as they stand
+// and allocates nothing; then the program's hook.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (!state.left) {
@@ -164,8 +165,8 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && terminal.text_fd >= 0 &&
-        !write_text(terminal.text_fd, state.terminal, text) && state.text_error == 0) {
+    if ((!state.owned || state.left) && terminal.text_fd >= 0 && !write_text(terminal.text_fd, state.terminal, text) &&
+        state.text_error == 0) {
         state.text_error = errno;
     }
     if (!state.left) model_print(state.model, text);

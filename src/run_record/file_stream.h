@@ -20,8 +20,8 @@ struct FileStream {
     std::int64_t opened_size = 0;  // size, modification and change time at the open
     timespec opened_mtime{};
     timespec opened_ctime{};
-    std::int64_t reserved = 0;     // bytes reserved on the disk beyond what is written
-    const char* problem = nullptr; // a failure that has no errno, said in words
+    std::int64_t reserved = 0;      // bytes reserved on the disk beyond what is written
+    const char* problem = nullptr;  // a failure that has no errno, said in words
 };
 
 // The reason of the stream's failure, for a report.

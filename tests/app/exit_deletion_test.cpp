@@ -71,9 +71,7 @@ struct ExitDeletion : testing::Test {
     }
 };
 
-TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) {
-    EXPECT_EQ(verdict(), DeletionVerdict::allowed);
-}
+TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) { EXPECT_EQ(verdict(), DeletionVerdict::allowed); }
 
 TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
     run_record::RunState& run = run_record::run_state;
@@ -109,8 +107,7 @@ TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
              set_mtime_from_open(0);
          },
          DeletionVerdict::kept_modified},
-        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); },
-         DeletionVerdict::kept_modified},
+        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); }, DeletionVerdict::kept_modified},
         {"written a nanosecond later, size kept", [&] { set_mtime_from_open(1); }, DeletionVerdict::kept_modified},
         {"rewritten, size and modification time put back",
          [&] {
