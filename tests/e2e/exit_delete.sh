@@ -209,9 +209,10 @@ check "first run on a locked output: copy whole" cmp -s expected.bin out.bin
 check "first run on a locked output: input deleted" test ! -e in.bin
 
 # --- an output emptied by someone else in mid-run leaves a hole: no deletion ---
+# (some 35 slow reads, over a second, follow the emptying)
 cp master.bin in.bin
 rm -f out.bin reads.log
-TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
     timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > emptied.out 2> emptied.err < /dev/null &
 pid=$!
