@@ -129,6 +129,7 @@ bool open_standard_descriptor(FileStream& stream, int standard_fd) {
     if (fd < 0) return false;
     stream = FileStream{};
     stream.fd = fd;
+    stream.callers = true;
     remember_identity(stream);
     return true;
 }
@@ -233,7 +234,11 @@ void give_back_reserved_space(const FileStream& stream) {
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // A truncation to the size it has drops the blocks reserved beyond it
     // (ext4, XFS); a file system that keeps them may still punch them out.
-    [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
+    // Not on the caller's own file: another writer may share it, and what it
+    // appended since the fstat would be cut.
+    if (!stream.callers) {
+        [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
+    }
     const std::int64_t beyond = stream.reserved - info.st_size;
     if (beyond > 0) {
         static_cast<void>(::fallocate(stream.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, info.st_size,

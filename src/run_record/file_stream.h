@@ -20,6 +20,7 @@ struct FileStream {
     std::int64_t opened_size = 0;  // size, modification and change time at the open
     timespec opened_mtime{};
     timespec opened_ctime{};
+    bool callers = false;           // the caller's open file (a standard descriptor), shared
     std::int64_t reserved = 0;      // bytes reserved on the disk beyond what is written
     const char* problem = nullptr;  // a failure that has no errno, said in words
 };
