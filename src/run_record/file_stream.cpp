@@ -233,7 +233,7 @@ void give_back_reserved_space(const FileStream& stream) {
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // A truncation to the size it has drops the blocks reserved beyond it
-    // (ext4, XFS); a file system that keeps them may still punch them out.
+    // (ext4 does); a file system that keeps them may still punch them out.
     // Not on the caller's own file: another writer may share it, and what it
     // appended since the fstat would be cut.
     if (!stream.callers) {
