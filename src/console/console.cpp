@@ -27,14 +27,19 @@ ConsoleState console_state;
 
 namespace {
 
+// The program's own work in a fatal signal's handler (on_fatal_signal).
+void (*program_fatal_hook)() = nullptr;
+
 // Runs inside a fatal signal's handler, after the terminal is back: only
 // flags and the transcript, which writes the model's cells as they stand
-// and allocates nothing.
+// and allocates nothing; then the program's hook.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
-    if (state.left) return;
-    state.left = true;
-    if (state.owned) write_transcript(transcript_end);
+    if (!state.left) {
+        state.left = true;
+        if (state.owned) write_transcript(transcript_end);
+    }
+    if (program_fatal_hook != nullptr) program_fatal_hook();
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -56,18 +61,15 @@ void leave_at_exit() { leave(); }
 // name must not act on the terminal, so they show as the glyphs the owned
 // screen gives them; line feed, carriage return, tab and backspace keep
 // their meaning. Pipes and files get the bytes as printed.
-void write_text(int fd, bool to_terminal, std::string_view text) {
-    if (!to_terminal) {
-        write_all(fd, text.data(), text.size());
-        return;
-    }
+bool write_text(int fd, bool to_terminal, std::string_view text) {
+    if (!to_terminal) return write_all(fd, text.data(), text.size());
     std::string shown;
     shown.reserve(text.size());
     for_each_character(text, [&](char32_t glyph) {
         const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
         append_utf8(shown, kept ? glyph : screen_glyph(glyph));
     });
-    write_all(fd, shown.data(), shown.size());
+    return write_all(fd, shown.data(), shown.size());
 }
 
 }  // namespace
@@ -112,6 +114,17 @@ void send_text_to_standard_error() {
     sync_line_cursor();
 }
 
+void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
+
+void keep_errors_off_standard_error() {
+    ConsoleState& state = console_state;
+    if (state.error_fd != 2 || state.left) return;
+    // Standard output is another file than standard error here (or the same
+    // terminal): the reasons stand among the rest of the text.
+    state.error_fd = terminal.text_fd;
+    state.stderr_on_screen = true;
+}
+
 void clear_screen() {
     if (!console_state.owned && !console_state.left) take_screen();
     model_clear(console_state.model);
@@ -152,10 +165,15 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(terminal.text_fd, state.terminal, text);
+    if ((!state.owned || state.left) && terminal.text_fd >= 0 && !write_text(terminal.text_fd, state.terminal, text) &&
+        state.text_error == 0) {
+        state.text_error = errno;
+    }
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
+
+int text_write_error() { return console_state.text_error; }
 
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;

@@ -21,6 +21,7 @@ struct ConsoleState {
     bool colour = true;            // NO_COLOR not set
     bool stderr_on_screen = false; // stderr text goes the way of the text (same terminal, same stream)
     int error_fd = 2;              // standard error text
+    int text_error = 0;            // errno of the first failed write of the text, 0 if none
     bool closed_at_start[3] = {};  // standard descriptors the caller left closed
     bool foreground = true;        // that terminal is not another job's now
     bool prompt_visible = false;   // stdout may be read as it comes: a terminal, pipe or socket

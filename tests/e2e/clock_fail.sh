@@ -44,6 +44,12 @@ for fail_from in 2 1; do
     check "$what: output closed whole before the summary" cmp -s <(LC_ALL=C tr a-z A-Z < small.txt) out.txt
 done
 
+# --- the beep's waits end with a clock that fails (an early end reads no run clock) ---
+# The beep takes 250 ms: 10 s is a hang.
+TARNOVAL_TEST_CLOCK_FAIL_FROM=2 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" timeout 10 "$TARNOVAL" -T -I small.txt \
+    > beep.out 2> beep.err < /dev/null
+expect_eq "clock gone, -T on an early end: the beep ends, status of the missing name" 2 "$?"
+
 # --- during the pass, display on, through a pipe ---
 cp big.txt in.txt
 run 2 pass -K -I in.txt -O out.txt
