@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
+#include "console/locale_query.h"
 #include "console/signals.h"
 #include "console/text_decoding.h"
 
@@ -98,10 +99,14 @@ void take_signals() {
     }
 }
 
+void write_text_bytes(const char* bytes, std::size_t length) {
+    if (!write_all(console_state.text_fd, bytes, length)) console_state.text_failed = true;
+}
+
 void write_transcript(std::size_t end_line) {
     model_transcript(
-        console_state.model,
-        [](void*, const char* bytes, std::size_t length) { write_all(console_state.text_fd, bytes, length); },
+        console_state.model, console_state.character_set,
+        [](void*, const char* bytes, std::size_t length) { write_text_bytes(bytes, length); },
         nullptr, console_state.lines_written, end_line);
 }
 
@@ -128,22 +133,32 @@ std::string vformat(const char* format, va_list args) {
 
 void leave_at_exit() { leave(); }
 
-// Text for a terminal outside the owned screen: the control bytes of a
-// name must not act on the terminal, so they show as the glyphs the owned
-// screen gives them; line feed, carriage return, tab and backspace keep
-// their meaning. Pipes and files get the bytes as printed.
-void write_text(int fd, bool to_terminal, std::string_view text) {
-    if (!to_terminal) {
-        write_all(fd, text.data(), text.size());
-        return;
+bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
+
+// Text outside the owned screen. On a terminal, whatever TERM says, the
+// control bytes of a name must not act on it: they show as the glyphs the
+// owned screen gives them, in the locale's character set; line feed,
+// carriage return, tab and backspace keep their meaning. Pipes and
+// files get the bytes as printed.
+void write_text(int fd, std::string_view text) {
+    if (fd < 0) return;
+    bool ok = true;
+    if (!is_terminal(fd)) {
+        ok = write_all(fd, text.data(), text.size());
+    } else {
+        std::string shown;
+        shown.reserve(text.size());
+        for_each_character(text, [&](char32_t glyph) {
+            const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
+            if (kept) {
+                shown += static_cast<char>(glyph);
+            } else {
+                append_glyph(shown, console_state.character_set, screen_glyph(glyph));
+            }
+        });
+        ok = write_all(fd, shown.data(), shown.size());
     }
-    std::string shown;
-    shown.reserve(text.size());
-    for_each_character(text, [&](char32_t glyph) {
-        const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
-        append_utf8(shown, kept ? glyph : screen_glyph(glyph));
-    });
-    write_all(fd, shown.data(), shown.size());
+    if (!ok && fd == console_state.text_fd) console_state.text_failed = true;
 }
 
 void take_screen() {
@@ -171,7 +186,7 @@ void present_now() {
     // Noted before the bytes go out: a signal in mid-write gives it back.
     if (state.view.alternate) note_alternate_screen();
     if (state.view.cursor_visible == 0) note_cursor_hidden();
-    if (!state.frame.empty()) write_all(state.text_fd, state.frame.data(), state.frame.size());
+    if (!state.frame.empty()) write_text_bytes(state.frame.data(), state.frame.size());
 }
 
 void write_plain_so_far() {
@@ -205,6 +220,9 @@ void start() {
     if (state.started) return;
     state.started = true;
     guard_standard_descriptors();
+    for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
+    state.character_set = character_set_from_locale();
+    state.view.character_set = state.character_set;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -283,7 +301,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(state.text_fd, state.terminal, text);
+    if (!state.owned || state.left) write_text(state.text_fd, text);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -291,7 +309,7 @@ void out_text(std::string_view text) {
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, state.stderr_on_screen && state.terminal, text);
+    if (!(on_screen && state.owned)) write_text(state.error_fd, text);
     if (on_screen) model_print(state.model, text);
     present_if_due();
 }

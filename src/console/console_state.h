@@ -17,6 +17,9 @@ struct ConsoleState {
     bool owned = false;            // the first clear screen has happened
     bool left = false;             // leave() has run
     bool colour = true;            // NO_COLOR not set
+    CharacterSet character_set = CharacterSet::utf8;  // of the user's locale
+    bool is_terminal[3] = {};      // standard descriptors that are terminals
+    bool text_failed = false;      // a write of the text failed (EPIPE, EIO)
     bool stderr_on_screen = false; // stderr text goes the way of the text (same terminal, same stream)
     int text_fd = 1;               // text, screen and transcript; -1: nowhere
     int error_fd = 2;              // standard error text

@@ -37,7 +37,7 @@ void bridge_gap(const ScreenModel& model, TerminalView& view, int row, int colum
         if (visible_attribute(model.cells[row][c].attribute, colour) != view.attribute) return;
     }
     for (int c = from; c < column; ++c) {
-        append_utf8(frame, terminal_glyph(view.cells[row][c].glyph));
+        append_glyph(frame, view.character_set, terminal_glyph(view.cells[row][c].glyph));
     }
     view.cursor_column = column;
 }
@@ -102,7 +102,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
                 frame += sgr_sequence(attribute, colour);
                 view.attribute = attribute;
             }
-            append_utf8(frame, terminal_glyph(want.glyph));
+            append_glyph(frame, view.character_set, terminal_glyph(want.glyph));
             shown = want;
             // At the terminal's last column the cursor waits to wrap: its
             // place is no longer sure.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/character_set.h"
 #include "console/screen_model.h"
 
 namespace console {
@@ -20,6 +21,7 @@ struct TerminalView {
     int cursor_column = -1;
     Attribute attribute = default_attribute;  // the terminal's current SGR
     int cursor_visible = -1;                  // 1, 0, or -1 when unknown
+    CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
 };
 
 // A new terminal size: the model's top left part that fits is shown.

@@ -218,7 +218,7 @@ Wake wait_for(int fd, const timespec* timeout) {
     return Wake::ready;  // let the read report the trouble
 }
 
-void write_all(int fd, const char* bytes, std::size_t length) {
+bool write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t put = ::write(fd, bytes, length);
         if (put > 0) {
@@ -230,9 +230,10 @@ void write_all(int fd, const char* bytes, std::size_t length) {
             pollfd writable{fd, POLLOUT, 0};
             ::poll(&writable, 1, 100);
         } else {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 }  // namespace console

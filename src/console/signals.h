@@ -62,6 +62,7 @@ Wake wait_for(int fd, const timespec* timeout);
 bool signal_needs_attention();
 
 // write(2) until done; EINTR and partial writes retried; async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t length);
+// False when a write failed (the rest is not written).
+bool write_all(int fd, const char* bytes, std::size_t length);
 
 }  // namespace console
