@@ -81,10 +81,12 @@ void on_fatal(int signal_number) {
 void on_stop(int signal_number) {
     const int saved_errno = errno;
     give_terminal_back();
+    struct sigaction ours {};
+    sigaction(signal_number, nullptr, &ours);
     static_cast<void>(signal(signal_number, SIG_DFL));
     unblock_and_raise(signal_number);
     // Continued: the console takes the screen again at its next operation.
-    install(SIGTSTP, on_stop, SA_RESTART);
+    sigaction(signal_number, &ours, nullptr);
     signal_flags.resumed = 1;
     errno = saved_errno;
 }
@@ -96,6 +98,8 @@ sigset_t attention_set() {
     sigaddset(&set, SIGWINCH);
     sigaddset(&set, SIGCONT);
     sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGTTIN);
+    sigaddset(&set, SIGTTOU);
     return set;
 }
 
@@ -117,27 +121,48 @@ void restore_found_modes() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void install_fatal(int signal_number, const sigset_t& mask) {
+// The dispositions the program sets besides the fatal signals' (which
+// pass the signal on to what was there before, once the terminal is back).
+struct Disposition {
+    int signal_number;
+    void (*handler)(int);
+    int flags;
+};
+constexpr Disposition dispositions[] = {
+    {SIGINT, on_break, 0},  // no SA_RESTART: blocked calls return EINTR
+    {SIGWINCH, on_resize, SA_RESTART},
+    {SIGCONT, on_continue, SA_RESTART},
+    // A stop from the terminal or by hand: the terminal is given back first.
+    {SIGTSTP, on_stop, SA_RESTART},
+    {SIGTTIN, on_stop, SA_RESTART},
+    {SIGTTOU, on_stop, SA_RESTART},
+};
+
+// Both kinds: what the caller ignored when it started us stays ignored (a
+// script's `trap '' INT`, a background job of a script, nohup): a stray
+// Ctrl-C must not end a run that was meant to be spared.
+void install_one(int signal_number, void (*handler)(int), int flags, bool fatal) {
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) != 0) return;
-    if (previous.sa_handler == SIG_IGN) return;  // ignored when we were started (nohup): stays so
+    if (previous.sa_handler == SIG_IGN) return;
+    if (!fatal) {
+        install(signal_number, handler, flags);
+        return;
+    }
     previous_action[signal_number] = previous;
-    install(signal_number, on_fatal, 0, mask);
+    // One ending at a time: a second signal waits until the first has
+    // ended the process.
+    sigset_t everything;
+    sigfillset(&everything);
+    install(signal_number, handler, flags, everything);
 }
 
 }  // namespace
 
 void install_signal_handlers() {
-    install(SIGINT, on_break, 0);  // no SA_RESTART: blocked calls return EINTR
-    install(SIGWINCH, on_resize, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGTSTP, on_stop, SA_RESTART);
-    // One ending at a time: a second signal waits until the first has
-    // ended the process.
-    sigset_t everything;
-    sigfillset(&everything);
-    for (const int fatal : fatal_signals) install_fatal(fatal, everything);
-    for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime) install_fatal(realtime, everything);
+    for (const Disposition& d : dispositions) install_one(d.signal_number, d.handler, d.flags, false);
+    for (const int fatal : fatal_signals) install_one(fatal, on_fatal, 0, true);
+    for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime) install_one(realtime, on_fatal, 0, true);
 }
 
 void set_restore_descriptor(int fd) { restore_fd = fd; }

@@ -1,8 +1,9 @@
 // Signals and the terminal's modes. SIGINT only raises the break flag;
 // SIGWINCH and SIGCONT raise flags the console takes at its next
-// operation; SIGTSTP gives the terminal back and stops; every other signal
-// whose default action ends the process gives the terminal back and then
-// ends it as the signal would. Giving back uses async-signal-safe calls
+// operation; SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and stop;
+// every other signal whose default action ends the process gives the
+// terminal back and then ends it as the signal would. A signal the caller
+// ignored stays ignored, SIGINT included. Giving back uses async-signal-safe calls
 // only. Nothing here changes the terminal's modes from the background,
 // where that would stop the process (SIGTTOU).
 #pragma once
