@@ -161,6 +161,17 @@ void write_text(int fd, std::string_view text) {
     if (!ok && fd == console_state.text_fd) console_state.text_failed = true;
 }
 
+// In a window shorter than the screen the rows that hold a key's prompt
+// are shown: the view scrolls down until the prompt's row is its last.
+void keep_prompt_on_screen() {
+    ConsoleState& state = console_state;
+    int prompt_row = state.model.row;  // from 1
+    while (prompt_row > 1 && !row_written(state.model, prompt_row)) --prompt_row;
+    const int rows = state.view.terminal_rows;
+    const int top = prompt_row > rows ? prompt_row - rows : 0;
+    view_scroll(state.view, top);
+}
+
 void take_screen() {
     ConsoleState& state = console_state;
     state.owned = true;
@@ -178,6 +189,7 @@ void present_now() {
     ConsoleState& state = console_state;
     take_signals();
     if (!presenting()) return;
+    if (state.awaiting_key) keep_prompt_on_screen();
     state.frame.clear();
     render_frame(state.model, state.view, state.colour, state.frame);
     state.model.pending_bells = 0;
@@ -226,9 +238,6 @@ void start() {
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
-    struct stat output {};
-    const bool stream = ::fstat(1, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-    state.prompt_visible = ::isatty(1) == 1 || stream;
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
@@ -264,6 +273,7 @@ void send_text_to_standard_error() {
 void clear_screen() {
     if (!console_state.owned && !console_state.left) take_screen();
     model_clear(console_state.model);
+    view_scroll(console_state.view, 0);
     present_if_due();
 }
 

@@ -25,7 +25,7 @@ struct ConsoleState {
     int error_fd = 2;              // standard error text
     bool closed_at_start[3] = {};  // standard descriptors the caller left closed
     bool foreground = true;        // that terminal is not another job's now
-    bool prompt_visible = false;   // stdout may be read as it comes: a terminal, pipe or socket
+    bool awaiting_key = false;     // a key wait: its prompt is kept on the screen
     std::size_t lines_written = 0; // transcript lines already written as plain text
     long long last_frame_ms = -1000;
     long long last_foreground_check_ms = 0;

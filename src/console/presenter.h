@@ -22,10 +22,13 @@ struct TerminalView {
     Attribute attribute = default_attribute;  // the terminal's current SGR
     int cursor_visible = -1;                  // 1, 0, or -1 when unknown
     CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
+    int top = 0;  // the model's row (from 0) on the terminal's first row
 };
 
 // A new terminal size: the model's top left part that fits is shown.
 void view_resize(TerminalView& view, int columns, int rows);
+// The model's rows from `top` (from 0) on are shown; a change redraws.
+void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
 

@@ -188,6 +188,8 @@ void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink
     writer_flush(writer);
 }
 
+bool row_written(const ScreenModel& model, int row) { return written_length(model, row - 1) > 0; }
+
 std::size_t model_cursor_line(const ScreenModel& model) {
     return model.scrolled_total + static_cast<std::size_t>(model.row - 1);
 }

@@ -78,6 +78,8 @@ using TranscriptSink = void (*)(void* context, const char* bytes, std::size_t le
 inline constexpr std::size_t transcript_end = static_cast<std::size_t>(-1);
 void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink sink, void* context,
                       std::size_t first_line = 0, std::size_t end_line = transcript_end);
+// True when row `row` (from 1) holds a written cell.
+bool row_written(const ScreenModel& model, int row);
 // The number of the cursor's row's line: the lines before it are complete.
 std::size_t model_cursor_line(const ScreenModel& model);
 std::string model_transcript_text(const ScreenModel& model);

@@ -178,8 +178,11 @@ void remember_keyboard_modes(int fd) {
 }
 
 bool in_foreground(int fd) {
+    if (::isatty(fd) != 1) return true;
+    // A terminal that is not our controlling one (setsid) has us in the
+    // foreground of nothing.
     const pid_t owner = ::tcgetpgrp(fd);
-    return owner == -1 || owner == ::getpgrp();
+    return owner == ::getpgrp();
 }
 
 void set_keyboard_mode(KeyboardMode mode) {

@@ -44,8 +44,8 @@ void remember_keyboard_modes(int fd);  // at start
 void set_keyboard_mode(KeyboardMode mode);
 KeyboardMode keyboard_mode();
 
-// True unless `fd` is our controlling terminal and another process group
-// has it in the foreground.
+// True unless `fd` is a terminal whose foreground we are not in: another
+// process group has it, or it is no controlling terminal of ours.
 bool in_foreground(int fd);
 
 // Undoes what is taken (cursor, alternate screen, attributes) and restores
