@@ -16,6 +16,7 @@
 #include "console/console_state.h"
 #include "console/descriptors.h"
 #include "console/locale_query.h"
+#include "console/terminal_kinds.h"
 #include "console/signals.h"
 #include "console/text_decoding.h"
 
@@ -110,12 +111,32 @@ void write_transcript(std::size_t end_line) {
         nullptr, console_state.lines_written, end_line);
 }
 
+// On a terminal without an alternate screen the final screen stands as
+// drawn: it is not written again as a transcript.
+bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
+
 // From a fatal signal's handler: the transcript needs no allocation.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (state.left) return;
+    const bool in_place = drawn_in_place();
     state.left = true;
-    if (state.owned) write_transcript(transcript_end);
+    if (state.owned && !in_place) write_transcript(transcript_end);
+}
+
+// The cursor where the model has it, on a line of its own below the
+// screen's text, in the terminal's own colours.
+void leave_in_place() {
+    const ConsoleState& state = console_state;
+    const TerminalView& view = state.view;
+    const int row = state.model.row - view.top;
+    const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
+    char bytes[48];
+    const int length = row > view.terminal_rows
+                           ? std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", view.terminal_rows)
+                           : std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;%dH", row, column);
+    write_text_bytes(bytes, static_cast<std::size_t>(length));
+    note_in_place_left();
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -196,7 +217,11 @@ void present_now() {
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
     // Noted before the bytes go out: a signal in mid-write gives it back.
-    if (state.view.alternate) note_alternate_screen();
+    if (state.view.alternate && state.view.use_alternate) note_alternate_screen();
+    if (!state.view.use_alternate) {
+        const int shown = screen_rows - state.view.top;
+        note_drawn_in_place(state.view.terminal_rows < shown ? state.view.terminal_rows : shown);
+    }
     if (state.view.cursor_visible == 0) note_cursor_hidden();
     if (!state.frame.empty()) write_text_bytes(state.frame.data(), state.frame.size());
 }
@@ -235,6 +260,8 @@ void start() {
     for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
     state.character_set = character_set_from_locale();
     state.view.character_set = state.character_set;
+    const char* term = std::getenv("TERM");
+    state.view.use_alternate = has_alternate_screen(term != nullptr ? term : "");
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -386,9 +413,11 @@ void leave() {
     if (state.left) return;
     if (presenting()) present_now();
     finish_speaker();
+    const bool in_place = drawn_in_place();
+    if (in_place) leave_in_place();
     state.left = true;
     give_terminal_back();
-    if (state.owned) write_transcript(transcript_end);
+    if (state.owned && !in_place) write_transcript(transcript_end);
 }
 
 }  // namespace console

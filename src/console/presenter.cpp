@@ -78,7 +78,7 @@ std::string sgr_sequence(Attribute attribute, bool colour) {
 
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame) {
     if (!view.alternate) {
-        frame += "\x1b[?1049h";
+        if (view.use_alternate) frame += "\x1b[?1049h";
         view.alternate = true;
         view.valid = false;
     }

@@ -15,7 +15,8 @@ struct TerminalView {
     Cell cells[screen_rows][screen_columns];
     int terminal_columns = screen_columns;
     int terminal_rows = screen_rows;
-    bool alternate = false;  // the alternate screen has been entered
+    bool alternate = false;  // the screen has been taken (the alternate one where there is one)
+    bool use_alternate = true;  // false: the terminal has none, the screen is drawn in place
     bool valid = false;      // false: the next frame redraws everything
     int cursor_row = -1;     // terminal cursor, from 0; -1 when unknown
     int cursor_column = -1;
@@ -37,7 +38,8 @@ void view_invalidate(TerminalView& view);
 std::string sgr_sequence(Attribute attribute, bool colour);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
-// the alternate screen first if needed, rings the model's pending bells,
+// the alternate screen first if needed (where there is one; else the
+// first frame clears the screen and draws in place), rings the model's pending bells,
 // and leaves the cursor where the model has it (hidden when the model's
 // shape is hidden or the cursor is off the terminal).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);

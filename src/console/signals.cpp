@@ -17,6 +17,7 @@ constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 volatile std::sig_atomic_t cursor_taken = 0;
 volatile std::sig_atomic_t alternate_taken = 0;
+volatile std::sig_atomic_t in_place_bottom = 0;  // rows drawn in place; 0: none
 int keyboard_fd = -1;
 volatile std::sig_atomic_t restore_fd = 1;  // where the text, and so the screen, goes
 termios found_modes{};
@@ -170,6 +171,8 @@ void set_restore_descriptor(int fd) { restore_fd = fd; }
 void note_cursor_hidden() { cursor_taken = 1; }
 void note_cursor_shown() { cursor_taken = 0; }
 void note_alternate_screen() { alternate_taken = 1; }
+void note_drawn_in_place(int bottom) { in_place_bottom = bottom; }
+void note_in_place_left() { in_place_bottom = 0; }
 bool cursor_hidden_by_us() { return cursor_taken != 0; }
 
 void remember_keyboard_modes(int fd) {
@@ -213,10 +216,22 @@ void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (restore_fd >= 0 && alternate_taken) {
         write_all(restore_fd, leave_alternate.data(), leave_alternate.size());
+    } else if (restore_fd >= 0 && in_place_bottom > 0) {
+        // Below the drawing, on a line of its own: "\x1b[0m\x1b[?25h\x1b[R;1H\r\n".
+        constexpr char head[] = "\x1b[0m\x1b[?25h\x1b[";
+        char bytes[32];
+        std::size_t used = 0;
+        for (const char c : std::string_view(head, sizeof head - 1)) bytes[used++] = c;
+        const int bottom = in_place_bottom;  // at most the screen's 25 rows
+        if (bottom >= 10) bytes[used++] = static_cast<char>('0' + bottom / 10 % 10);
+        bytes[used++] = static_cast<char>('0' + bottom % 10);
+        for (const char c : {';', '1', 'H', '\r', '\n'}) bytes[used++] = c;
+        write_all(restore_fd, bytes, used);
     } else if (restore_fd >= 0 && cursor_taken) {
         write_all(restore_fd, show_cursor.data(), show_cursor.size());
     }
     alternate_taken = 0;
+    in_place_bottom = 0;
     cursor_taken = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -31,6 +31,11 @@ void install_signal_handlers();
 void note_cursor_hidden();
 void note_cursor_shown();  // after the bytes that show it again
 void note_alternate_screen();
+// A terminal without an alternate screen drawn on in place, rows 1 to
+// `bottom`: giving back puts the cursor on a fresh line below them.
+void note_drawn_in_place(int bottom);
+// The final screen stands and the cursor is placed below it already.
+void note_in_place_left();
 bool cursor_hidden_by_us();
 // The descriptor all of that went to: standard output unless the
 // console's text was sent elsewhere (-1: nowhere).
