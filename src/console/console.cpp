@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -369,9 +370,11 @@ void report_error(const char* prefix) {
     errno = error;
 }
 
+namespace {
+
 // A trickling input must not drive frames past the frame rate: a change
 // waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_readable(int fd) {
+WaitResult wait_ready(int fd, short events) {
     for (;;) {
         timespec until_due{};
         const timespec* limit = nullptr;
@@ -387,7 +390,7 @@ WaitResult wait_readable(int fd) {
             until_due.tv_nsec = foreground_check_ms * 1000000L;
             limit = &until_due;
         }
-        switch (wait_for(fd, limit)) {
+        switch (wait_for(fd, limit, events)) {
             case Wake::ready:
                 return WaitResult::ready;
             case Wake::timeout:
@@ -399,6 +402,11 @@ WaitResult wait_readable(int fd) {
         }
     }
 }
+
+}  // namespace
+
+WaitResult wait_readable(int fd) { return wait_ready(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_ready(fd, POLLOUT); }
 
 bool break_requested() { return signal_flags.break_pending != 0; }
 

@@ -87,6 +87,9 @@ enum class WaitResult { ready, interrupted };
 // Shows the latest frame, then waits until `fd` is readable or a signal
 // needs attention.
 WaitResult wait_readable(int fd);
+// The same for room to write on `fd` (a full pipe): while the write waits,
+// a resize, a continue or a foreground change is answered.
+WaitResult wait_writable(int fd);
 // True once SIGINT has arrived and not been taken.
 bool break_requested();
 // Takes a pending break: true if there was one. After it the waits no

@@ -243,7 +243,7 @@ bool signal_needs_attention() {
     return signal_flags.break_pending || signal_flags.resize_pending || signal_flags.resumed;
 }
 
-Wake wait_for(int fd, const timespec* timeout) {
+Wake wait_for(int fd, const timespec* timeout, short events) {
     const sigset_t attention = attention_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &attention, &previous);
@@ -251,7 +251,7 @@ Wake wait_for(int fd, const timespec* timeout) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         return Wake::signal;
     }
-    pollfd watched{fd, POLLIN, 0};
+    pollfd watched{fd, events, 0};
     const int result = ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, timeout, &previous);
     const int saved_errno = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);

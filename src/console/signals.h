@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string_view>
 
+#include <poll.h>
 #include <termios.h>
 
 namespace console {
@@ -60,11 +61,11 @@ void give_terminal_back();
 // signal-safe work only).
 void set_fatal_hook(void (*hook)());
 
-// Waits for `fd` (or for nothing, fd -1) to become readable, for at most
-// `timeout` (nullptr: no limit), without missing a signal that arrives
-// just before the wait.
+// Waits for `fd` (or for nothing, fd -1) to become readable (or, with
+// `events` POLLOUT, writable), for at most `timeout` (nullptr: no limit),
+// without missing a signal that arrives just before the wait.
 enum class Wake { ready, timeout, signal };
-Wake wait_for(int fd, const timespec* timeout);
+Wake wait_for(int fd, const timespec* timeout, short events = POLLIN);
 bool signal_needs_attention();
 
 // write(2) until done; EINTR and partial writes retried; async-signal-safe.
