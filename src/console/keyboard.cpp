@@ -10,42 +10,49 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/keyboard.h"
+
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
-#include "console/key_decoding.h"
+#include "console/presenting.h"
 #include "console/signals.h"
+#include "console/terminal.h"
+#include "console/wait.h"
+#include "pc_model/key_decoding.h"
 
 namespace console {
 namespace {
 
 KeyboardState keyboard;
-int keyboard_fd = -1;  // the terminal keys come from, or -1
+bool keys_gone = false;  // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
 // The prompt stands on the terminal the key comes from: the text goes to
 // that terminal itself (a pipe may lead anywhere: `| wc -l` shows nothing)
-// and its last write did not fail.
+// and no write of it failed.
 bool prompt_on_key_terminal() {
-    const int fd = console_state.text_fd;
+    const int fd = terminal.text_fd;
     if (fd < 0 || console_state.text_failed || ::isatty(fd) != 1) return false;
-    if (keyboard_fd == 0) return same_terminal(0, fd);
+    if (terminal.keyboard_fd == 0) return same_terminal(0, fd);
     // Keys from the controlling terminal: the text must be on it.
     return ::tcgetsid(fd) == ::getsid(0);
 }
 
 bool someone_can_answer() {
-    return keyboard_fd >= 0 && in_foreground(keyboard_fd) && prompt_on_key_terminal();
+    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) &&
+           prompt_on_key_terminal();
 }
 
 int read_terminal_key() {
-    const KeyboardMode before = keyboard_mode();
+    const int keyboard_fd = terminal.keyboard_fd;
+    const KeyboardMode before = terminal.mode;
     set_keyboard_mode(KeyboardMode::raw);
     int key = -1;
     while (key < 0) {
         const bool partial = keyboard.length > 0;
-        const Wake wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
-        if (wake == Wake::signal) {
+        const WaitResult wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
+        if (wake == WaitResult::interrupted) {
             if (signal_flags.break_pending) {
                 key = 0;
                 break;
@@ -58,7 +65,7 @@ int read_terminal_key() {
             set_keyboard_mode(KeyboardMode::raw);
             continue;
         }
-        if (wake == Wake::timeout) {
+        if (wake == WaitResult::timeout) {
             key = keyboard_take(keyboard, true);
             break;
         }
@@ -68,7 +75,7 @@ int read_terminal_key() {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {  // the terminal has gone: never wait again
             key = partial ? keyboard_take(keyboard, true) : 0;
-            keyboard_fd = -1;
+            keys_gone = true;
             break;
         }
         keyboard_feed(keyboard, std::string_view(bytes, static_cast<std::size_t>(got)));
@@ -81,8 +88,7 @@ int read_terminal_key() {
 }  // namespace
 
 void start_keyboard() {
-    keyboard_fd = ::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    remember_keyboard_modes(keyboard_fd);
+    remember_keyboard_modes(::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
 int read_key() {

@@ -2,7 +2,7 @@
 // of the C library once at start; the program's own locale stays "C".
 #pragma once
 
-#include "console/character_set.h"
+#include "pc_model/character_set.h"
 
 namespace console {
 

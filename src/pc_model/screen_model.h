@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/character_set.h"
-#include "console/console.h"
+#include "pc_model/character_set.h"
+#include "pc_model/screen_size.h"
 
 namespace console {
 
@@ -69,8 +69,8 @@ void model_set_shape(ScreenModel& model, CursorShape shape);
 // Plain-text transcript: the scrolled-off lines, then the screen rows up
 // to the cursor's and any below it that hold text; each line up to its
 // last written cell (written blanks stay, cells never written after them
-// go); "\n" ends each line; the characters in `set`. `sink` gets the text in pieces; no allocation, so it may run in a
-// signal handler. Its lines are numbered from 0 since the scrollback was
+// go); "\n" ends each line; the characters in `set`. `sink` gets the
+// text in pieces; no allocation, so it may run in a signal handler. Its lines are numbered from 0 since the scrollback was
 // last emptied: screen row r is line scrolled_total + r - 1. Lines before
 // `first_line` are left out (they were written before), and so are lines
 // from `end_line` on.

@@ -1,4 +1,4 @@
-#include "console/terminal_kinds.h"
+#include "pc_model/terminal_kinds.h"
 
 namespace console {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "console/character_set.h"
-#include "console/presenter.h"
-#include "console/text_decoding.h"
+#include "pc_model/character_set.h"
+#include "pc_model/presenter.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {

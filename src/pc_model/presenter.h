@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/character_set.h"
-#include "console/screen_model.h"
+#include "pc_model/character_set.h"
+#include "pc_model/screen_model.h"
 
 namespace console {
 
@@ -39,9 +39,9 @@ std::string sgr_sequence(Attribute attribute, bool colour);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
 // the alternate screen first if needed (where there is one; else the
-// first frame clears the screen and draws in place), rings the model's pending bells,
-// and leaves the cursor where the model has it (hidden when the model's
-// shape is hidden or the cursor is off the terminal).
+// first frame clears the screen and draws in place), rings the model's
+// pending bells, and leaves the cursor where the model has it (hidden
+// when the model's shape is hidden or the cursor is off the terminal).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace console

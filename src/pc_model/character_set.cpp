@@ -1,6 +1,6 @@
-#include "console/character_set.h"
+#include "pc_model/character_set.h"
 
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {
