@@ -20,19 +20,23 @@ bool same_name(std::string_view name, std::string_view wanted) {
 
 // What an ASCII terminal gets for a character it lacks: the box-drawing
 // lines as + - = |, blocks and shades as #, anything else as ?.
+constexpr char32_t horizontal_lines[] = {0x2500, 0x2501, 0x2504, 0x2505, 0x2508, 0x2509, 0x254C, 0x254D};
+constexpr char32_t vertical_lines[] = {0x2502, 0x2503, 0x2506, 0x2507, 0x250A, 0x250B, 0x254E, 0x254F, 0x2551};
+
+template <std::size_t size>
+bool listed(const char32_t (&list)[size], char32_t glyph) {
+    for (const char32_t entry : list) {
+        if (entry == glyph) return true;
+    }
+    return false;
+}
+
 char ascii_stand_in(char32_t glyph) {
     if (glyph >= 0x2500 && glyph <= 0x257F) {
-        switch (glyph) {
-            case 0x2500: case 0x2501: case 0x2504: case 0x2505: case 0x2508: case 0x2509: case 0x254C: case 0x254D:
-                return '-';
-            case 0x2550:
-                return '=';
-            case 0x2502: case 0x2503: case 0x2506: case 0x2507: case 0x250A: case 0x250B: case 0x254E: case 0x254F:
-            case 0x2551:
-                return '|';
-            default:
-                return '+';
-        }
+        if (listed(horizontal_lines, glyph)) return '-';
+        if (glyph == 0x2550) return '=';
+        if (listed(vertical_lines, glyph)) return '|';
+        return '+';  // corners, tees and crossings
     }
     if ((glyph >= 0x2580 && glyph <= 0x259F) || glyph == 0x25A0) return '#';
     return '?';

@@ -15,15 +15,15 @@ struct TerminalView {
     Cell cells[screen_rows][screen_columns];
     int terminal_columns = screen_columns;
     int terminal_rows = screen_rows;
-    bool alternate = false;  // the screen has been taken (the alternate one where there is one)
+    bool alternate = false;     // the screen has been taken (the alternate one where there is one)
     bool use_alternate = true;  // false: the terminal has none, the screen is drawn in place
-    bool valid = false;      // false: the next frame redraws everything
-    int cursor_row = -1;     // terminal cursor, from 0; -1 when unknown
+    bool valid = false;         // false: the next frame redraws everything
+    int cursor_row = -1;        // terminal cursor, from 0; -1 when unknown
     int cursor_column = -1;
-    Attribute attribute = default_attribute;  // the terminal's current SGR
-    int cursor_visible = -1;                  // 1, 0, or -1 when unknown
+    Attribute attribute = default_attribute;          // the terminal's current SGR
+    int cursor_visible = -1;                          // 1, 0, or -1 when unknown
     CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
-    int top = 0;  // the model's row (from 0) on the terminal's first row
+    int top = 0;                                      // the model's row (from 0) on the terminal's first row
 };
 
 // A new terminal size: the model's top left part that fits is shown.

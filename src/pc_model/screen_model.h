@@ -43,7 +43,7 @@ struct ScreenModel {
     // keep_scrollback is set (the owned screen).
     char32_t scrollback[scrollback_lines][screen_columns];
     unsigned char scrollback_length[scrollback_lines];  // columns up to the last written cell
-    std::size_t scrolled_total = 0;  // lines kept since the ring was emptied
+    std::size_t scrolled_total = 0;                     // lines kept since the ring was emptied
     bool keep_scrollback = false;
     unsigned pending_bells = 0;
     bool changed = false;  // set by every change the presenter must show
@@ -70,10 +70,9 @@ void model_set_shape(ScreenModel& model, CursorShape shape);
 // to the cursor's and any below it that hold text; each line up to its
 // last written cell (written blanks stay, cells never written after them
 // go); "\n" ends each line; the characters in `set`. `sink` gets the
-// text in pieces; no allocation, so it may run in a signal handler. Its lines are numbered from 0 since the scrollback was
-// last emptied: screen row r is line scrolled_total + r - 1. Lines before
-// `first_line` are left out (they were written before), and so are lines
-// from `end_line` on.
+// text in pieces; no allocation, so it may run in a signal handler. Its lines are numbered from 0 since the scrollback
+// was last emptied: screen row r is line scrolled_total + r - 1. Lines before `first_line` are left out (they were
+// written before), and so are lines from `end_line` on.
 using TranscriptSink = void (*)(void* context, const char* bytes, std::size_t length);
 inline constexpr std::size_t transcript_end = static_cast<std::size_t>(-1);
 void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink sink, void* context,

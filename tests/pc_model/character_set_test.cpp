@@ -36,19 +36,19 @@ TEST(CharacterSetTest, EachSetGetsItsOwnBytesOrAPlainStandIn) {
     };
     const Case cases[] = {
         {U'A', "A", "A", "A", "A"},
-        {U'\u00E9', "\xC3\xA9", "\xE9", "\xE9", "?"},              // a name's e-acute
-        {U'\u00A4', "\xC2\xA4", "\xA4", "?", "?"},                  // not in ISO-8859-15
-        {U'\u20AC', "\xE2\x82\xAC", "?", "\xA4", "?"},              // only in ISO-8859-15
-        {U'\u2554', "\xE2\x95\x94", "+", "+", "+"},                 // frame corner
-        {U'\u2550', "\xE2\x95\x90", "=", "=", "="},                 // frame top
-        {U'\u2551', "\xE2\x95\x91", "|", "|", "|"},                 // frame side
-        {U'\u2564', "\xE2\x95\xA4", "+", "+", "+"},                 // scale mark
+        {U'\u00E9', "\xC3\xA9", "\xE9", "\xE9", "?"},   // a name's e-acute
+        {U'\u00A4', "\xC2\xA4", "\xA4", "?", "?"},      // not in ISO-8859-15
+        {U'\u20AC', "\xE2\x82\xAC", "?", "\xA4", "?"},  // only in ISO-8859-15
+        {U'\u2554', "\xE2\x95\x94", "+", "+", "+"},     // frame corner
+        {U'\u2550', "\xE2\x95\x90", "=", "=", "="},     // frame top
+        {U'\u2551', "\xE2\x95\x91", "|", "|", "|"},     // frame side
+        {U'\u2564', "\xE2\x95\xA4", "+", "+", "+"},     // scale mark
         {U'\u2500', "\xE2\x94\x80", "-", "-", "-"},
-        {U'\u2588', "\xE2\x96\x88", "#", "#", "#"},                 // bar cell
+        {U'\u2588', "\xE2\x96\x88", "#", "#", "#"},  // bar cell
         {U'\u263A', "\xE2\x98\xBA", "?", "?", "?"},
-        {U'\x1B', "?", "?", "?", "?"},                              // never a control
+        {U'\x1B', "?", "?", "?", "?"},  // never a control
         {U'\x7F', "?", "?", "?", "?"},
-        {U'\u009B', "?", "?", "?", "?"},                            // C1: CSI on many terminals
+        {U'\u009B', "?", "?", "?", "?"},  // C1: CSI on many terminals
         {U'\u0090', "?", "?", "?", "?"},
     };
     for (const Case& c : cases) {
