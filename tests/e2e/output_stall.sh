@@ -1,6 +1,7 @@
 # While a write waits for a full pipe (a FIFO whose reader has stopped
-# reading), the screen is still answered: a resize is redrawn, and a run
-# brought to the foreground with fg takes the screen.
+# reading), the screen is still answered: a resize is redrawn, a break
+# ends the run, and a run brought to the foreground with fg takes the
+# screen.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 helpers=()
@@ -30,6 +31,9 @@ if term_wait_for "100%" 10 && wait_for_file pid; then
     while ! right_edge_shown && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
     check "resize during a blocked write: redrawn" right_edge_shown
     check "resize during a blocked write: still running" kill -0 "$(cat pid)"
+    term_keys C-c
+    check "Ctrl-C during a blocked write: ends the run" term_wait_for "[exit 1]" 5
+    expect_terminal_back "Ctrl-C during a blocked write"
 else
     fail "the stalled run did not start"
 fi
