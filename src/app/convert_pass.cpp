@@ -91,6 +91,8 @@ void convert_pass() {
     const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
     run_record::enlarge_pipe(run.output_stream);
+    // With the display on, a full pipe must not freeze the screen.
+    if (run.display_on == 1) run_record::write_without_blocking(run.output_stream);
     run_record::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         exit_if_break();

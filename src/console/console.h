@@ -76,9 +76,11 @@ void report_error(const char* prefix);
 // call. Keys come from the terminal (standard input when it is one, else
 // the controlling terminal), never from redirected input. Off the
 // terminal's screen the screen's complete lines are written as plain text
-// first, so the prompt stands before the wait. Returns 0 at once where
-// nobody can see the prompt or answer it (no terminal, the background,
-// standard output a file) and when a break is pending.
+// first, so the prompt stands before the wait; in a short window the rows
+// that hold it are shown. Returns 0 at once where nobody can see the
+// prompt or answer it (no terminal or no controlling one, the background,
+// the text not on the terminal the key comes from: a pipe, a file, a
+// failed write) and when a break is pending.
 int read_key();
 
 // --- Speaker ---
@@ -99,6 +101,9 @@ enum class WaitResult { ready, timeout, interrupted };
 // Shows the latest frame, then waits until `fd` is readable or a signal
 // needs attention.
 WaitResult wait_readable(int fd);
+// The same for room to write on `fd` (a full pipe): while the write waits,
+// a resize, a continue or a foreground change is answered.
+WaitResult wait_writable(int fd);
 // True once SIGINT has arrived and not been taken.
 bool break_requested();
 // The way out of a break: a break from now on is ignored, so that more of

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include <cstring>
 
@@ -198,12 +199,29 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
             stream.position += put;
         } else if (put < 0 && errno == EINTR) {
             continue;
+        } else if (put < 0 && errno == EAGAIN) {
+            static_cast<void>(console::wait_writable(stream.fd));  // a break is seen at the loop's top
         } else {
             stream.error = put < 0 ? errno : EIO;
             return false;
         }
     }
     return true;
+}
+
+void write_without_blocking(FileStream& stream) {
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    // Opened again through /proc, a pipe gives a file of its own: its mode
+    // is no concern of whoever shares the one we were given.
+    const std::string self = "/proc/self/fd/" + std::to_string(stream.fd);
+    const int own = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return;
+    if (::dup3(own, stream.fd, O_CLOEXEC) < 0) {
+        ::close(own);
+        return;
+    }
+    ::close(own);
 }
 
 void enlarge_pipe(const FileStream& stream) {

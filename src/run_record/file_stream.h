@@ -69,6 +69,12 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
 // several times: an output that is a pipe is enlarged to 1 MiB, or as far
 // as the system allows; anything else is left alone.
 void enlarge_pipe(const FileStream& stream);
+// An output that is a pipe or FIFO gets an open file of its own that does
+// not block (standard output's own stays as the caller has it): a full
+// pipe then makes the write wait through the console, which answers a
+// resize, a continue or a foreground change meanwhile. Anything else, or
+// a pipe that cannot be opened again, is left as it is.
+void write_without_blocking(FileStream& stream);
 // An empty regular output gets the input's length reserved on the disk at
 // once: the file system then need not find room for it write by write.
 void reserve_space(FileStream& stream, std::int64_t length);

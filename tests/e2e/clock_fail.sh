@@ -55,10 +55,10 @@ cp big.txt in.txt
 run 2 pass -K -I in.txt -O out.txt
 expect_eq "clock gone during the pass: status" 3 "$status"
 expect_eq "clock gone during the pass: standard error" "${abort}X" "$(cat pass.err; echo X)"
-# The screen was owned, so standard output is its transcript (rows without
-# their trailing blanks): the message stands on the last row.
+# The screen was owned, so standard output is its transcript, byte-exact:
+# the message stands on the last row, its trailing blank kept.
 expect_eq "clock gone during the pass: its message last on standard output" \
-    "Processor time not available !" "$(tail -n 1 pass.out)"
+    "Processor time not available ! " "$(tail -n 1 pass.out)"
 
 check "clock gone during the pass: no closing block" bash -c '! grep -q "to the author" pass.out'
 check "clock gone during the pass: input kept despite -K" cmp -s big.txt in.txt
