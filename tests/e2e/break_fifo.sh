@@ -44,18 +44,23 @@ interrupt() {
         fail "$name: still running 10 s after the break"
         kill -KILL "$pid"
     fi
-    wait "$pid"
+    reap "$pid" 20
     status=$?
     actual=$(cat "$name.out"; echo X)
 }
 
+# A script's background job starts with SIGINT ignored, and the program
+# keeps what its caller ignored; these runs get the default that a job of
+# an interactive shell has.
+breakable=(env --default-signal=INT)
+
 # slow_input: a regular file of 200 bytes whose every read takes 200 ms
 # and gives one byte (the preload library), so that a break finds the
 # pass in mid-file; the program run under "${slow_reads[@]}" (env execs it,
-# so that its process id is the program's).
+# so that its process id is the program's; SIGINT as a job of a shell has it).
 printf '%s\n' "$(printf 'some text %.0s' $(seq 19))" > slow.txt
 cp slow.txt slow.master
-slow_reads=(env LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" TARNOVAL_TEST_SLOW_READ_NAME=slow.txt TARNOVAL_TEST_SLOW_READ_MS=200
+slow_reads=(env --default-signal=INT LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" TARNOVAL_TEST_SLOW_READ_NAME=slow.txt TARNOVAL_TEST_SLOW_READ_MS=200
             TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG="$WORK/slow.log")
 # in_mid_file: the third read has begun.
 in_mid_file() { grep -qx "read 3" slow.log 2>/dev/null; }
@@ -63,7 +68,7 @@ in_mid_file() { grep -qx "read 3" slow.log 2>/dev/null; }
 # --- a FIFO input that stalls after three bytes; two breaks at once ---
 mkfifo in.fifo
 stalled_writer in.fifo abc
-"$TARNOVAL" -S -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
 pid=$!
 wait_until 5 has_text out.txt ABC
 interrupt stall "$pid" 2
@@ -82,7 +87,7 @@ check "regular input in mid-file: -K kept it" cmp -s slow.master slow.txt
 
 # --- a FIFO input that nobody writes: the open itself waits ---
 mkfifo lonely.fifo
-"$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
 pid=$!
 wait_until 5 started open.out
 sleep 0.2  # into the open's wait
@@ -96,7 +101,7 @@ head -c 2000000 /dev/zero | tr '\0' 'q' > big.txt
 mkfifo out.fifo
 sleep 60 < out.fifo &
 helpers+=($!)
-"$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
 pid=$!
 wait_until 5 started write.out
 sleep 0.3

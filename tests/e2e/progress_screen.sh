@@ -124,7 +124,9 @@ for length in 0 1 3 100; do
     on_terminal=$(rows_from "$(term_screen -S -)" | sed '/^\[exit /,$d')
     term_stop
     through_pipe=$(rows_from "$(env $held_clock timeout -k 1 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
-    expect_eq "pipe, $length bytes: same rows as the terminal" "$on_terminal" "$through_pipe"
+    # The terminal's rows lose the blanks the text ends with.
+    normal() { sed -E "s/ +\$//" <<<"$1"; }
+    expect_eq "pipe, $length bytes: same rows as the terminal" "$(normal "$on_terminal")" "$(normal "$through_pipe")"
     checks=$((checks + 1))
     if bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
         fail "pipe, $length bytes: an escape byte reached the pipe"
