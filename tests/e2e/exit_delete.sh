@@ -195,10 +195,12 @@ check "directory swapped before the unlink: the other directory's file untouched
 rm -rf dir dir.real elsewhere
 
 # --- a break during the final sync: the break's ending; the copy reached the disk ---
+# The signal goes to the program itself: one passed on by a wrapper may come
+# only after the gate has opened, on a loaded machine.
 cp master.bin in.bin
 rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
 pid=$!
 for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
 check "break during the sync: the run reached the sync" test -e gate.reached

@@ -199,7 +199,7 @@ allocated_below "failed write"
 rm -f out.bin reads.log
 TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout -k 1 20 "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
 pid=$!
 for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
 kill -INT "$pid"
@@ -209,7 +209,7 @@ allocated_below "break in mid-pass"
 rm -f out.bin reads.log
 TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout -k 1 20 "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
 pid=$!
 for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
 kill -TERM "$pid"
