@@ -3,7 +3,8 @@
 //
 // The digest covers the program's code and constant data (its text) as
 // the loader maps them: every allocated, read-only section of program bits
-// except the interpreter's name, located by address. What the usual
+// except the interpreter's name and the unwinding tables, located by
+// address. What the usual
 // post-link steps rewrite lies outside it: the ELF and program headers, the
 // notes (a build-id rewrite), the dynamic-linking tables and the
 // interpreter's name (a relocation of the dynamic section, a new run path
