@@ -110,7 +110,9 @@ Verdict check_running_image() {
     }
     const Digest digest = sha256::finish(context);
     unsigned char difference = 0;
-    for (std::size_t i = 0; i < digest_size; ++i) difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);
+    for (std::size_t i = 0; i < digest_size; ++i) {
+        difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);
+    }
     return difference == 0 ? Verdict::intact : Verdict::changed;
 }
 

@@ -180,10 +180,10 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
     }
     if (record == nullptr || record->size < sizeof(SealRecord)) return std::nullopt;
     const auto record_offset = file_offset(*record);
-    if (!record_offset || !std::equal(marker.begin(), marker.end(), file.begin() + *record_offset)) {
-        return std::nullopt;
-    }
+    if (!record_offset) return std::nullopt;
     plan.record_offset = static_cast<std::size_t>(*record_offset);
+    const auto stored = file.subspan(plan.record_offset, marker_size);
+    if (!std::equal(marker.begin(), marker.end(), stored.begin())) return std::nullopt;
 
     // Runs of covered sections within one segment make one range: the
     // padding between them is constant file bytes too.
@@ -223,7 +223,8 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
     sha256::Context context;
     start_digest(context, plan.record);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        sha256::update(context, file.subspan(static_cast<std::size_t>(offsets[i]), static_cast<std::size_t>(ranges[i].size)));
+        sha256::update(context,
+                       file.subspan(static_cast<std::size_t>(offsets[i]), static_cast<std::size_t>(ranges[i].size)));
     }
     const Digest digest = sha256::finish(context);
     std::memcpy(plan.record.digest, digest.data(), digest.size());

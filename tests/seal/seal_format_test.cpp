@@ -112,11 +112,12 @@ Bytes make_elf(const Shape& shape) {
     for (std::size_t index = 1; index < section_count; ++index) {
         const SectionSpec spec = section_spec(index);
         const std::size_t at = section_header(f, index);
-        const std::uint64_t shift = (spec.flags & 2) == 0 ? 0 : (spec.flags & 1) != 0 ? writable_shift : read_only_shift;
+        const bool allocated = (spec.flags & 2) != 0;
+        const std::uint64_t shift = !allocated ? 0 : (spec.flags & 1) != 0 ? writable_shift : read_only_shift;
         put(file, at, spec.name, 4, be);
         put(file, at + 4, spec.type, 4, be);
         put(file, at + f.sh_flags, spec.flags, f.word, be);
-        put(file, at + f.sh_addr, (spec.flags & 2) == 0 ? 0 : spec.offset + shift, f.word, be);
+        put(file, at + f.sh_addr, allocated ? spec.offset + shift : 0, f.word, be);
         put(file, at + f.sh_offset, spec.offset, f.word, be);
         put(file, at + f.sh_size, spec.size, f.word, be);
     }
