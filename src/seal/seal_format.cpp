@@ -76,14 +76,17 @@ const Segment* holding_segment(std::span<const Segment> segments, std::uint64_t 
     return nullptr;
 }
 
-// Code and constant data. Left out: the interpreter's name, which a
-// relocation rewrites, and the unwinding tables, which only a thrown
-// exception or a backtrace reads (a sixth of the bytes, hashed at every start).
+// Code and constant data. Left out: the record itself (read-only with some
+// compilers), the interpreter's name, which a relocation rewrites, and the
+// unwinding tables, which only a thrown exception or a backtrace reads (a
+// sixth of the bytes, hashed at every start).
 bool covered(const Section& section) {
     if (section.type != sht_progbits || (section.flags & shf_alloc) == 0 || (section.flags & shf_write) != 0) {
         return false;
     }
-    for (const std::string_view left_out : {".interp", ".eh_frame", ".eh_frame_hdr", ".gcc_except_table"}) {
+    constexpr std::string_view left_out_names[] = {record_section, ".interp", ".eh_frame", ".eh_frame_hdr",
+                                                   ".gcc_except_table"};
+    for (const std::string_view left_out : left_out_names) {
         if (section.name == left_out) return false;
     }
     return true;

@@ -146,6 +146,16 @@ TEST_P(SealPlan, TheRecordNamesItselfAndOneRangeOfCodeAndText) {
     EXPECT_EQ(get(plan->record.count, be), 1u);
     EXPECT_EQ(get(plan->record.ranges[0][0], be), text_at + read_only_shift);
     EXPECT_EQ(get(plan->record.ranges[0][1], be), read_only_end - text_at);
+
+    // Some compilers put the record among the constants: it is never covered.
+    const Fields f = fields(GetParam().is64);
+    Bytes read_only_record = make_elf(GetParam());
+    put(read_only_record, section_header(f, 5) + f.sh_flags, 2, f.word, be);
+    put(read_only_record, f.header + f.phdr + f.p_flags, 4, 4, be);
+    const auto also = seal::plan_seal(read_only_record);
+    ASSERT_TRUE(also.has_value());
+    EXPECT_EQ(get(also->record.count, be), 1u);
+    EXPECT_EQ(0, std::memcmp(also->record.digest, plan->record.digest, seal::digest_size));
 }
 
 TEST_P(SealPlan, TheDigestCoversCodeAndTextOnly) {
