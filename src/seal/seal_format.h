@@ -40,8 +40,8 @@ inline constexpr const char* record_section = ".tarnoval_seal";
 struct SealRecord {
     unsigned char marker[marker_size];
     unsigned char digest[digest_size];
-    unsigned char address[8];  // the record's own address, as linked
-    unsigned char count[8];    // ranges in use
+    unsigned char address[8];                // the record's own address, as linked
+    unsigned char count[8];                  // ranges in use
     unsigned char ranges[max_ranges][2][8];  // start address and size of each
 };
 
@@ -53,8 +53,8 @@ struct Range {
 };
 
 // Chosen at random; it tells a sealable record from other bytes.
-inline constexpr std::array<unsigned char, marker_size> marker = {
-    0x16, 0xa4, 0x34, 0xa2, 0x69, 0xbb, 0x20, 0xd2, 0x06, 0xc0, 0xe9, 0x19, 0x3f, 0xc1, 0x45, 0xd4};
+inline constexpr std::array<unsigned char, marker_size> marker = {0x16, 0xa4, 0x34, 0xa2, 0x69, 0xbb, 0x20, 0xd2,
+                                                                  0x06, 0xc0, 0xe9, 0x19, 0x3f, 0xc1, 0x45, 0xd4};
 
 constexpr SealRecord unsealed_record() {
     SealRecord record{};

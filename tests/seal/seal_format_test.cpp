@@ -87,8 +87,9 @@ Bytes make_elf(const Shape& shape) {
     const bool be = shape.big_endian;
     Bytes file(file_size);
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<unsigned char>(i * 7 + 3);
-    const unsigned char ident[] = {0x7f, 'E', 'L', 'F', static_cast<unsigned char>(shape.is64 ? 2 : 1),
-                                   static_cast<unsigned char>(be ? 2 : 1), 1};
+    const unsigned char ident[] =
+        {0x7f, 'E', 'L', 'F', static_cast<unsigned char>(shape.is64 ? 2 : 1), static_cast<unsigned char>(be ? 2 : 1),
+         1};
     std::memcpy(file.data(), ident, sizeof ident);
     put(file, f.phoff, f.header, f.word, be);  // program headers right after the header
     put(file, f.shoff, section_table_at, f.word, be);
