@@ -40,7 +40,7 @@ done
 # --- build the package: the package target leaves it in the build directory ---
 # Configured as a packager's nocheck build would be: no test framework at
 # hand, so the configure notes it and builds the program alone.
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log" >&2
     echo "configuring without GoogleTest failed" >&2
