@@ -4,15 +4,27 @@
 
 #include "app/contact_block.h"
 #include "app/integrity_check.h"
+#include "app/run_sequence.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 
 namespace app {
 
-bool answer_standard_option(int argc, const char* const argv[]) {
-    if (argc != 2 || argv[1] == nullptr) return false;
+namespace {
+
+int status_of_text() {
+    const int error = console::text_write_error();
+    if (error == 0) return status_ok;
+    report_file_error("standard output", error);
+    return status_failure;
+}
+
+}  // namespace
+
+int answer_standard_option(int argc, const char* const argv[]) {
+    if (argc != 2 || argv[1] == nullptr) return -1;
     const std::string_view argument = argv[1];
-    if (argument != "--version" && argument != "--help") return false;
+    if (argument != "--version" && argument != "--help") return -1;
     run_integrity_check();
     if (argument == "--version") {
         // The form every GNU-style program prints.
@@ -21,7 +33,7 @@ bool answer_standard_option(int argc, const char* const argv[]) {
                      "License MIT: <https://opensource.org/license/mit>.\n"
                      "This is free software: you are free to change and redistribute it.\n"
                      "There is NO WARRANTY, to the extent permitted by law.\n");
-        return true;
+        return status_of_text();
     }
     console::out("Usage: tarnoval -I INPUT -O OUTPUT [-K] [-T] [-S]\n"
                  "Makes an upper-case copy of INPUT in OUTPUT: a to z become A to Z, every other\n"
@@ -35,7 +47,7 @@ bool answer_standard_option(int argc, const char* const argv[]) {
                  "upper-case copy cannot give the letter case back.\n\n");
     console::out("Run without arguments for the introduction; see also: man tarnoval\n");
     console::out("Report problems to %s:\n  %s\n", contact_name, contact_address);
-    return true;
+    return status_of_text();
 }
 
 }  // namespace app

@@ -31,6 +31,14 @@ check "--version: the licence" grep -q '^License MIT' version.out
 check "--version: no warranty" grep -qxF "There is NO WARRANTY, to the extent permitted by law." version.out
 expect_eq "--version: nothing on standard error" "" "$(cat version.err)"
 
+# Their text is all they give: one that cannot be written is a failure.
+for option in --help --version; do
+    timeout 20 "$TARNOVAL" "$option" </dev/null >/dev/full 2>full.err
+    expect_eq "$option > /dev/full: status 1" 1 "$?"
+    expect_eq "$option > /dev/full: the reason on standard error" \
+        "tarnoval: standard output: No space left on device" "$(cat full.err)"
+done
+
 # Anywhere else the long names are ordinary arguments of the scanner.
 printf 'abc' >in.txt
 run mixed -S -I in.txt -O out.txt --help

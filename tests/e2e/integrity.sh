@@ -138,6 +138,11 @@ if [ -x "$loader" ]; then
     runs_through_loader altered-code
     expect_eq "through the loader, changed code: status 1" 1 $?
 fi
+# Standard output as the output: the refusal and its contact lines go to standard error.
+./altered-text -S -I in.txt -O /dev/stdout </dev/null >altered-stdout.out 2>altered-stdout.err
+expect_eq "changed text, -O /dev/stdout: status 1" 1 $?
+check "changed text, -O /dev/stdout: nothing on standard output" test ! -s altered-stdout.out
+check "changed text, -O /dev/stdout: said on standard error" grep -qF "Integrity check failed" altered-stdout.err
 
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     chmod 0711 "$WORK"
