@@ -45,7 +45,8 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
 // as the system allows; anything else is left alone.
 void enlarge_pipe(const FileStream& stream);
 // An empty regular output gets the input's length reserved on the disk at
-// once: the file system then need not find room for it write by write.
+// once, on the file systems where that pays (space_reservation.h): the file
+// system then need not find room for it write by write.
 void reserve_space(const FileStream& stream, std::int64_t length);
 // fsync of the file, then of the directory that holds it (found from the
 // open file, `name` only where that fails). False also when the file has
