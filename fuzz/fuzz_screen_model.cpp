@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_model.h"
+#include "pc_model/screen_model.h"
 
 namespace {
 

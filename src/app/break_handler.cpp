@@ -1,6 +1,5 @@
 #include "app/break_handler.h"
 
-#include <csignal>
 #include <cstdlib>
 
 #include "app/run_sequence.h"
@@ -8,10 +7,10 @@
 
 namespace app {
 
-void check_break() {
+void exit_if_break() {
     if (!console::break_requested()) return;
     // One break ends the run; more of them must not cut the ending short.
-    static_cast<void>(std::signal(SIGINT, SIG_IGN));  // cannot fail for SIGINT
+    console::ignore_further_breaks();
     console::take_break();
     console::out("Control-Break pressed.  Program aborting ...\n");
     console::set_cursor_shape(console::CursorShape::normal);

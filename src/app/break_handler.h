@@ -3,8 +3,9 @@
 
 namespace app {
 
-// If a break is pending: "Control-Break pressed.  Program aborting ...",
-// cursor normal, and the ordinary exit with status 1 (the exit routine runs).
-void check_break();
+// May end the process (hence the name). If a break is pending:
+// "Control-Break pressed.  Program aborting ...", cursor normal, and the
+// ordinary exit with status 1 (the exit routine runs, at exit).
+void exit_if_break();
 
 }  // namespace app

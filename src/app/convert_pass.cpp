@@ -7,7 +7,8 @@
 #include "app/break_handler.h"
 #include "app/run_sequence.h"
 #include "console/console.h"
-#include "progress/progress_screen.h"
+#include "progress/refresh.h"
+#include "progress/refresh_positions.h"
 #include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 #include "upcase/upcase.h"
@@ -66,13 +67,13 @@ void convert_pass() {
     run_record::enlarge_pipe(run.output_stream);
     run_record::reserve_space(run.output_stream, run.input_length);
     for (;;) {
-        check_break();
+        exit_if_break();
         // Any read may block, a regular file's too (a slow disk, a network):
         // the screen must stand as it is now, not as it was a read ago.
         console::present_if_changed();
-        if (!wait_for_input(run.input_stream)) check_break();
+        if (!wait_for_input(run.input_stream)) exit_if_break();
         const std::int64_t got = run_record::read_some(run.input_stream, block, size);
-        check_break();
+        exit_if_break();
         if (got < 0) {
             run.io_failed = true;
             return;
@@ -89,7 +90,7 @@ void convert_pass() {
             convert_stretch(run, data);
         }
         if (!run_record::write_all(run.output_stream, data.data(), got)) {
-            check_break();  // the write may have stopped for a break
+            exit_if_break();  // the write may have stopped for a break
             run.io_failed = true;
             return;
         }

@@ -1,4 +1,5 @@
-// The conversion pass's block: the most bytes moved by one read and one write.
+// The conversion pass over the run record's two open streams, and its
+// block: the most bytes moved by one read and one write.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,7 @@ inline constexpr std::int64_t pass_block_capacity = std::int64_t{256} * 1024;
 // Bytes asked for per read, 1 to pass_block_capacity. Only the tests make
 // it smaller, to put the block edges where they want them.
 extern std::int64_t pass_block_size;
+
+void convert_pass();
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/break_handler.h"
+#include "app/convert_pass.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
 #include "app/standard_options.h"
@@ -63,7 +64,7 @@ void open_files() {
     }
     if (!run_record::open_input(run.input_stream, run.input_name)) {
         const int reason = errno;
-        check_break();
+        exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
         report_file_error(run.input_name, reason);
         end_early(status_failure);
@@ -72,7 +73,7 @@ void open_files() {
                                                       : run_record::open_output(run.output_stream, run.output_name);
     if (!opened) {
         const int reason = errno;
-        check_break();
+        exit_if_break();
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         report_file_error(run.output_name, reason);
         end_early(status_failure);

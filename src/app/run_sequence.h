@@ -11,8 +11,6 @@ inline constexpr int status_failure = 1;      // open, read, write, same file, i
 inline constexpr int status_missing_name = 2;
 
 int process_entry(int argc, char* argv[]);
-// The conversion pass over the run record's two open streams.
-void convert_pass();
 // An early or failed end: message already printed; the first three contact
 // lines, cursor normal, process exit with `status`.
 [[noreturn]] void end_early(int status);

@@ -22,7 +22,7 @@ void show_usage_screens() {
     print_usage_lines();
     console::out("Press any key to continue:\n\n\n");
     console::read_key();
-    check_break();
+    exit_if_break();
     console::out("Introduction  \n");
     console::out("        As time goes by, more and more Mainframe Systems are being down\n");
     console::out("sized to run on PC's. One of the biggest setbacks are file with lowercase\n");
@@ -31,7 +31,7 @@ void show_usage_screens() {
     console::out("them on a new output file. files must be ASCII files.\n\n");
     console::out("Press any key to continue:\n\n\n");
     console::read_key();
-    check_break();
+    exit_if_break();
 }
 
 }  // namespace app

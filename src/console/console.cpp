@@ -1,22 +1,25 @@
-// Screen operations, standard output and error, presenting, the terminal
-// taken in the foreground only, start and leave.
+// The console's operations: start, the screen, standard output and error
+// text, the break, and leave.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
+#include "console/file_identity.h"
+#include "console/keyboard.h"
+#include "console/presenting.h"
 #include "console/signals.h"
-#include "console/text_decoding.h"
+#include "console/speaker.h"
+#include "console/terminal.h"
+#include "console/write_all.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 
@@ -24,88 +27,9 @@ ConsoleState console_state;
 
 namespace {
 
-constexpr long long frame_interval_ms = 40;  // about 25 frames a second
-constexpr long long foreground_check_ms = 200;
-
-long long coarse_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void query_size() {
-    winsize size{};
-    if (::ioctl(console_state.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        view_resize(console_state.view, size.ws_col, size.ws_row);
-    } else {
-        view_resize(console_state.view, screen_columns, screen_rows);
-    }
-}
-
-// Line mode on a terminal in the foreground: the cursor as the model has it.
-void sync_line_cursor() {
-    const ConsoleState& state = console_state;
-    if (!state.terminal || !state.foreground || state.owned || state.left) return;
-    const bool hide = state.model.shape == CursorShape::hidden;
-    if (hide == cursor_hidden_by_us()) return;
-    if (hide) {
-        note_cursor_hidden();
-        line_mode_bytes("\x1b[?25l");
-    } else {
-        line_mode_bytes("\x1b[?25h");
-        note_cursor_shown();
-    }
-}
-
-// After a stop, or when a run from the background may have been brought
-// to the foreground: the terminal is taken (again) only in the foreground.
-void take_terminal_if_foreground() {
-    ConsoleState& state = console_state;
-    if (state.terminal) state.foreground = in_foreground(state.text_fd);
-    state.last_foreground_check_ms = coarse_ms();
-    set_keyboard_mode(keyboard_mode());
-    if (presenting()) {
-        state.view.alternate = false;
-        state.view.cursor_visible = -1;
-        state.model.changed = true;
-        query_size();
-    } else {
-        sync_line_cursor();
-    }
-}
-
-// A shell's fg sends no SIGCONT to a job that runs in the background: a
-// run there looks now and then whether it has the terminal.
-bool waiting_for_foreground() {
-    const ConsoleState& state = console_state;
-    return state.terminal && !state.foreground && !state.left;
-}
-
-void check_foreground_if_due() {
-    if (!waiting_for_foreground()) return;
-    if (coarse_ms() - console_state.last_foreground_check_ms < foreground_check_ms) return;
-    take_terminal_if_foreground();
-}
-
-void take_signals() {
-    if (signal_flags.resize_pending) {
-        signal_flags.resize_pending = 0;
-        if (presenting()) query_size();
-    }
-    if (signal_flags.resumed) {
-        signal_flags.resumed = 0;
-        take_terminal_if_foreground();
-    }
-}
-
-void write_transcript(std::size_t end_line) {
-    model_transcript(
-        console_state.model,
-        [](void*, const char* bytes, std::size_t length) { write_all(console_state.text_fd, bytes, length); },
-        nullptr, console_state.lines_written, end_line);
-}
-
-// From a fatal signal's handler: the transcript needs no allocation.
+// Runs inside a fatal signal's handler, after the terminal is back: only
+// flags and the transcript, which writes the model's cells as they stand
+// and allocates nothing.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
     if (state.left) return;
@@ -146,59 +70,7 @@ void write_text(int fd, bool to_terminal, std::string_view text) {
     write_all(fd, shown.data(), shown.size());
 }
 
-void take_screen() {
-    ConsoleState& state = console_state;
-    state.owned = true;
-    state.model.keep_scrollback = true;
-    state.model.scrolled_total = 0;
-    if (!state.terminal) return;
-    query_size();
-    state.view.alternate = false;
-    if (keyboard_mode() == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
-}
-
 }  // namespace
-
-void present_now() {
-    ConsoleState& state = console_state;
-    take_signals();
-    if (!presenting()) return;
-    state.frame.clear();
-    render_frame(state.model, state.view, state.colour, state.frame);
-    state.model.pending_bells = 0;
-    state.model.changed = false;
-    state.last_frame_ms = coarse_ms();
-    // Noted before the bytes go out: a signal in mid-write gives it back.
-    if (state.view.alternate) note_alternate_screen();
-    if (state.view.cursor_visible == 0) note_cursor_hidden();
-    if (!state.frame.empty()) write_all(state.text_fd, state.frame.data(), state.frame.size());
-}
-
-void write_plain_so_far() {
-    ConsoleState& state = console_state;
-    if (!state.owned || state.left || presenting()) return;
-    const std::size_t end_line = model_cursor_line(state.model);
-    if (end_line <= state.lines_written) return;
-    write_transcript(end_line);
-    state.lines_written = end_line;
-}
-
-void present_if_changed() {
-    if (!presenting()) return;
-    if (!console_state.model.changed && !signal_needs_attention()) return;
-    present_now();
-}
-
-void present_if_due() {
-    if (signal_flags.resumed) take_signals();
-    check_foreground_if_due();
-    if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_if_changed();
-}
-
-void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(console_state.text_fd, bytes.data(), bytes.size());
-}
 
 void start() {
     ConsoleState& state = console_state;
@@ -217,29 +89,26 @@ void start() {
     model_reset(state.model);
     start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
-    install_signal_handlers();
+    set_signal_dispositions();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
 
 void send_text_to_standard_error() {
     ConsoleState& state = console_state;
-    if (state.text_fd != 1 || state.owned || state.left) return;
+    if (terminal.text_fd != 1 || state.owned || state.left) return;
     // Standard output is the copy from now on: what line mode did to it, if
     // it is a terminal, is undone first, and nothing of ours goes there again.
-    if (cursor_hidden_by_us()) {
-        line_mode_bytes("\x1b[?25h");
-        note_cursor_shown();
-    }
+    if (terminal.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
-    state.text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
-    state.error_fd = state.text_fd;
+    const int text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
+    state.error_fd = text_fd;
     state.stderr_on_screen = true;
     // The screen goes to a terminal of its own only; on the terminal that
     // shows the copy it would be drawn over it.
-    state.terminal = state.text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
+    state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
-    set_restore_descriptor(state.text_fd);
+    terminal.text_fd = text_fd;
     sync_line_cursor();
 }
 
@@ -283,7 +152,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(state.text_fd, state.terminal, text);
+    if (!state.owned || state.left) write_text(terminal.text_fd, state.terminal, text);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -312,37 +181,6 @@ void report_error(const char* prefix) {
     text += '\n';
     err_text(text);
     errno = error;
-}
-
-// A trickling input must not drive frames past the frame rate: a change
-// waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_readable(int fd) {
-    for (;;) {
-        timespec until_due{};
-        const timespec* limit = nullptr;
-        if (presenting() && console_state.model.changed) {
-            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
-            if (due_in <= 0) {
-                present_now();
-            } else {
-                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
-                limit = &until_due;
-            }
-        } else if (waiting_for_foreground()) {
-            until_due.tv_nsec = foreground_check_ms * 1000000L;
-            limit = &until_due;
-        }
-        switch (wait_for(fd, limit)) {
-            case Wake::ready:
-                return WaitResult::ready;
-            case Wake::timeout:
-                check_foreground_if_due();
-                continue;  // the frame is due now
-            case Wake::signal:
-                if (!signal_flags.break_pending) present_now();
-                return WaitResult::interrupted;
-        }
-    }
 }
 
 bool break_requested() { return signal_flags.break_pending != 0; }

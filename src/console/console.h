@@ -22,20 +22,22 @@
 // When standard output is the run's output file, send_text_to_standard_error
 // moves all of this to standard error: the copy is then the only thing on
 // standard output.
+//
+// This header is the seam of the console's family of files: console.cpp
+// defines the screen, text and presenting operations, descriptors.cpp
+// closed_at_start, keyboard.cpp read_key, speaker.cpp the speaker, and
+// signals.cpp ignore_further_breaks.
 #pragma once
 
 #include <cstdarg>
 #include <string_view>
 
+#include "pc_model/screen_size.h"
+
 namespace console {
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-
-enum class CursorShape { hidden, normal };
-
 // Process start-up: guards the standard descriptors, decides how the screen
-// is shown, installs the signal handlers and registers the final give-back.
+// is shown, sets every signal disposition and registers the final give-back.
 // Must run before anything else registers an at-exit routine.
 void start();
 // A standard descriptor (0 to 2) that the caller left closed: start put a
@@ -81,12 +83,16 @@ void tone_off();
 void keep_recording_off(int fd);
 
 // --- Blocking and leaving ---
-enum class WaitResult { ready, interrupted };
+// timeout: only from the console's own timed waits, never from wait_readable.
+enum class WaitResult { ready, timeout, interrupted };
 // Shows the latest frame, then waits until `fd` is readable or a signal
 // needs attention.
 WaitResult wait_readable(int fd);
 // True once SIGINT has arrived and not been taken.
 bool break_requested();
+// The way out of a break: a break from now on is ignored, so that more of
+// them cannot cut the ending short.
+void ignore_further_breaks();
 // Takes a pending break: true if there was one. After it the waits no
 // longer end early for that break (the ending it starts must still beep).
 bool take_break();

@@ -1,11 +1,13 @@
-// The console's process-wide record and the presentation steps shared by
-// the screen, keyboard and speaker operations (internal to src/console).
+// The console's process-wide record (internal to src/console; defined in
+// console.cpp). The tests read its screen model.
+// Where the text goes, and what is taken from the terminal, is in the
+// terminal's record (console/terminal.h), which signal handlers read.
 #pragma once
 
 #include <string>
 
-#include "console/presenter.h"
-#include "console/screen_model.h"
+#include "pc_model/presenter.h"
+#include "pc_model/screen_model.h"
 
 namespace console {
 
@@ -18,7 +20,6 @@ struct ConsoleState {
     bool left = false;             // leave() has run
     bool colour = true;            // NO_COLOR not set
     bool stderr_on_screen = false; // stderr text goes the way of the text (same terminal, same stream)
-    int text_fd = 1;               // text, screen and transcript; -1: nowhere
     int error_fd = 2;              // standard error text
     bool closed_at_start[3] = {};  // standard descriptors the caller left closed
     bool foreground = true;        // that terminal is not another job's now
@@ -35,18 +36,5 @@ extern ConsoleState console_state;
 inline bool presenting() {
     return console_state.terminal && console_state.foreground && console_state.owned && !console_state.left;
 }
-// Takes pending resize and continue signals, then writes the next frame.
-void present_now();
-// Line mode on a terminal: writes `bytes` straight to it.
-void line_mode_bytes(std::string_view bytes);
-// Off the terminal's screen (a pipe, a file, TERM=dumb, the background):
-// the owned screen's complete lines not yet written, as plain text.
-void write_plain_so_far();
-
-// Keyboard: picks the terminal keys come from and remembers its modes.
-void start_keyboard();
-
-// Speaker: silences it and writes the recording (at leave).
-void finish_speaker();
 
 }  // namespace console

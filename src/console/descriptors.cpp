@@ -51,12 +51,6 @@ bool takes_escapes(int fd) {
     return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-bool same_file(int a, int b) {
-    struct stat first {}, second {};
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool same_terminal(int a, int b) {
     struct stat first {}, second {};
     if (::isatty(a) != 1 || ::isatty(b) != 1) return false;

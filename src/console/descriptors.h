@@ -8,8 +8,6 @@ namespace console {
 void guard_standard_descriptors();
 // A terminal that takes escape sequences (TERM set and not "dumb").
 bool takes_escapes(int fd);
-// The same open file (device and inode).
-bool same_file(int a, int b);
 // Both terminals, and the same one.
 bool same_terminal(int a, int b);
 

@@ -8,30 +8,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console/keyboard.h"
+
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/key_decoding.h"
+#include "console/presenting.h"
 #include "console/signals.h"
+#include "console/terminal.h"
+#include "console/wait.h"
+#include "pc_model/key_decoding.h"
 
 namespace console {
 namespace {
 
 KeyboardState keyboard;
-int keyboard_fd = -1;  // the terminal keys come from, or -1
+bool keys_gone = false;  // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
 bool someone_can_answer() {
-    return keyboard_fd >= 0 && console_state.prompt_visible && in_foreground(keyboard_fd);
+    return !keys_gone && terminal.keyboard_fd >= 0 && console_state.prompt_visible &&
+           in_foreground(terminal.keyboard_fd);
 }
 
 int read_terminal_key() {
-    const KeyboardMode before = keyboard_mode();
+    const int keyboard_fd = terminal.keyboard_fd;
+    const KeyboardMode before = terminal.mode;
     set_keyboard_mode(KeyboardMode::raw);
     int key = -1;
     while (key < 0) {
         const bool partial = keyboard.length > 0;
-        const Wake wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
-        if (wake == Wake::signal) {
+        const WaitResult wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
+        if (wake == WaitResult::interrupted) {
             if (signal_flags.break_pending) {
                 key = 0;
                 break;
@@ -44,7 +51,7 @@ int read_terminal_key() {
             set_keyboard_mode(KeyboardMode::raw);
             continue;
         }
-        if (wake == Wake::timeout) {
+        if (wake == WaitResult::timeout) {
             key = keyboard_take(keyboard, true);
             break;
         }
@@ -54,7 +61,7 @@ int read_terminal_key() {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {  // the terminal has gone: never wait again
             key = partial ? keyboard_take(keyboard, true) : 0;
-            keyboard_fd = -1;
+            keys_gone = true;
             break;
         }
         keyboard_feed(keyboard, std::string_view(bytes, static_cast<std::size_t>(got)));
@@ -67,8 +74,7 @@ int read_terminal_key() {
 }  // namespace
 
 void start_keyboard() {
-    keyboard_fd = ::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    remember_keyboard_modes(keyboard_fd);
+    remember_keyboard_modes(::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
 int read_key() {

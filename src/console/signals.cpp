@@ -1,10 +1,11 @@
+// Async-signal-safe: the handlers set flags, give the terminal back
+// (terminal.cpp) and re-raise; sigaction(2), sigprocmask(2), raise(3) only.
 #include "console/signals.h"
 
 #include <cerrno>
-#include <cstring>
 
-#include <poll.h>
-#include <unistd.h>
+#include "console/console.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -12,53 +13,14 @@ SignalFlags signal_flags;
 
 namespace {
 
-constexpr std::string_view show_cursor = "\x1b[?25h";
-constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
-
-volatile std::sig_atomic_t cursor_taken = 0;
-volatile std::sig_atomic_t alternate_taken = 0;
-int keyboard_fd = -1;
-volatile std::sig_atomic_t restore_fd = 1;  // where the text, and so the screen, goes
-termios found_modes{};
-bool have_found_modes = false;
-volatile std::sig_atomic_t modes_changed = 0;
-KeyboardMode current_mode = KeyboardMode::as_found;
 void (*fatal_hook)() = nullptr;
 // What each fatal signal did before us (a sanitizer's handler, or the
 // default); it gets the signal once the terminal is back.
 struct sigaction previous_action[NSIG];
 
-// Every signal whose default action ends the process, but SIGKILL, which
-// cannot be caught, SIGINT, which is the break, and SIGPIPE and SIGXFSZ,
-// which the program ignores.
-constexpr int fatal_signals[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 void on_break(int) { signal_flags.break_pending = 1; }
 void on_resize(int) { signal_flags.resize_pending = 1; }
 void on_continue(int) { signal_flags.resumed = 1; }
-
-void install(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_mask = mask;
-    action.sa_flags = flags;
-    sigaction(signal_number, &action, nullptr);
-}
-
-void install(int signal_number, void (*handler)(int), int flags) {
-    sigset_t mask;
-    sigemptyset(&mask);
-    install(signal_number, handler, flags, mask);
-}
 
 void unblock_and_raise(int signal_number) {
     sigset_t only;
@@ -78,161 +40,132 @@ void on_fatal(int signal_number) {
     unblock_and_raise(signal_number);
 }
 
+void on_stop(int signal_number);
+
+// How a signal is disposed of at start, and what becomes of it on the way
+// out.
+enum class Start {
+    catch_it,              // the handler, whatever was there before
+    catch_unless_ignored,  // the handler, but an inherited ignore (nohup) stays
+    ignore,
+};
+struct Disposition {
+    int first, last;  // a range of signals: the real-time ones are one entry
+    void (*handler)(int);
+    int flags;
+    bool block_all;  // the handler runs with every signal blocked
+    Start start;
+};
+
+// On the way out: the break is ignored once taken (ignore_further_breaks);
+// a stop gives the terminal back, stops by the default action and is
+// caught again when continued; a fatal signal gives the terminal back, is
+// handed to what handled it before us, and ends the process as by
+// default if that returned; SIGPIPE and SIGXFSZ stay ignored.
+void set_one(const Disposition& entry, int signal_number) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (entry.block_all) sigfillset(&action.sa_mask);  // one ending at a time
+    action.sa_handler = entry.start == Start::ignore ? SIG_IGN : entry.handler;
+    action.sa_flags = entry.flags;
+    struct sigaction previous {};
+    if (sigaction(signal_number, &action, &previous) != 0) return;
+    if (entry.start != Start::catch_unless_ignored) return;
+    if (previous.sa_handler == SIG_IGN) {
+        // Ignored when we were started: stays so. Still blocked, so one
+        // that arrived meanwhile is discarded by the ignore.
+        sigaction(signal_number, &previous, nullptr);
+        return;
+    }
+    previous_action[signal_number] = previous;
+}
+
+void install_stop_handler() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_stop;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 void on_stop(int signal_number) {
     const int saved_errno = errno;
     give_terminal_back();
     static_cast<void>(signal(signal_number, SIG_DFL));
     unblock_and_raise(signal_number);
     // Continued: the console takes the screen again at its next operation.
-    install(SIGTSTP, on_stop, SA_RESTART);
+    install_stop_handler();
     signal_flags.resumed = 1;
     errno = saved_errno;
 }
 
-sigset_t attention_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
-// With SIGTTOU blocked the terminal lets even a background process undo
-// its own changes, instead of stopping it.
-sigset_t block_ttou() {
-    sigset_t ttou, previous;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    return previous;
-}
-
-void restore_found_modes() {
-    if (!have_found_modes || !modes_changed) return;
-    const sigset_t previous = block_ttou();
-    ::tcsetattr(keyboard_fd, TCSANOW, &found_modes);
-    modes_changed = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void install_fatal(int signal_number, const sigset_t& mask) {
-    struct sigaction previous {};
-    if (sigaction(signal_number, nullptr, &previous) != 0) return;
-    if (previous.sa_handler == SIG_IGN) return;  // ignored when we were started (nohup): stays so
-    previous_action[signal_number] = previous;
-    install(signal_number, on_fatal, 0, mask);
-}
-
 }  // namespace
 
-void install_signal_handlers() {
-    install(SIGINT, on_break, 0);  // no SA_RESTART: blocked calls return EINTR
-    install(SIGWINCH, on_resize, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGTSTP, on_stop, SA_RESTART);
-    // One ending at a time: a second signal waits until the first has
-    // ended the process.
-    sigset_t everything;
+void set_signal_dispositions() {
+    // Every signal whose default action ends the process is in the table
+    // but SIGKILL, which cannot be caught.
+    const Disposition table[] = {
+        // No SA_RESTART for the break: blocked calls return EINTR.
+        {SIGINT, SIGINT, on_break, 0, false, Start::catch_it},
+        {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false, Start::catch_it},
+        {SIGCONT, SIGCONT, on_continue, SA_RESTART, false, Start::catch_it},
+        {SIGTSTP, SIGTSTP, on_stop, SA_RESTART, false, Start::catch_it},
+        {SIGHUP, SIGHUP, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGQUIT, SIGQUIT, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGILL, SIGILL, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGTRAP, SIGTRAP, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGABRT, SIGABRT, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGBUS, SIGBUS, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGFPE, SIGFPE, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGUSR1, SIGUSR1, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGSEGV, SIGSEGV, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGUSR2, SIGUSR2, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGALRM, SIGALRM, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGTERM, SIGTERM, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGXCPU, SIGXCPU, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGVTALRM, SIGVTALRM, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGPROF, SIGPROF, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGIO, SIGIO, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGSYS, SIGSYS, on_fatal, 0, true, Start::catch_unless_ignored},
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, SIGSTKFLT, on_fatal, 0, true, Start::catch_unless_ignored},
+#endif
+#ifdef SIGPWR
+        {SIGPWR, SIGPWR, on_fatal, 0, true, Start::catch_unless_ignored},
+#endif
+        {SIGRTMIN, SIGRTMAX, on_fatal, 0, true, Start::catch_unless_ignored},
+        // The product is the output file: a reader of our messages that goes
+        // away must not end the copy, and an output pipe whose reader goes
+        // away is an ordinary write error with a message, not a silent death.
+        {SIGPIPE, SIGPIPE, nullptr, 0, false, Start::ignore},
+        // A file-size limit makes the write that crosses it fail with EFBIG,
+        // an ordinary write error, rather than end the run without a word.
+        {SIGXFSZ, SIGXFSZ, nullptr, 0, false, Start::ignore},
+    };
+    // Blocked while the table is set: a signal cannot meet a handler that
+    // is about to be taken back for an inherited ignore.
+    sigset_t everything, previous_mask;
     sigfillset(&everything);
-    for (const int fatal : fatal_signals) install_fatal(fatal, everything);
-    for (int realtime = SIGRTMIN; realtime <= SIGRTMAX; ++realtime) install_fatal(realtime, everything);
-}
-
-void set_restore_descriptor(int fd) { restore_fd = fd; }
-
-void note_cursor_hidden() { cursor_taken = 1; }
-void note_cursor_shown() { cursor_taken = 0; }
-void note_alternate_screen() { alternate_taken = 1; }
-bool cursor_hidden_by_us() { return cursor_taken != 0; }
-
-void remember_keyboard_modes(int fd) {
-    keyboard_fd = fd;
-    have_found_modes = fd >= 0 && ::isatty(fd) == 1 && ::tcgetattr(fd, &found_modes) == 0;
-}
-
-bool in_foreground(int fd) {
-    const pid_t owner = ::tcgetpgrp(fd);
-    return owner == -1 || owner == ::getpgrp();
-}
-
-void set_keyboard_mode(KeyboardMode mode) {
-    current_mode = mode;
-    if (!have_found_modes) return;
-    if (mode == KeyboardMode::as_found) {
-        restore_found_modes();
-        return;
+    sigprocmask(SIG_BLOCK, &everything, &previous_mask);
+    for (const Disposition& entry : table) {
+        for (int signal_number = entry.first; signal_number <= entry.last; ++signal_number) {
+            set_one(entry, signal_number);
+        }
     }
-    if (!in_foreground(keyboard_fd)) return;
-    termios modes = found_modes;
-    if (mode == KeyboardMode::no_echo) {
-        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    } else {
-        // Ctrl-C, Ctrl-Z and Enter reach us as keys; output stays cooked.
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-        modes.c_cc[VMIN] = 1;
-        modes.c_cc[VTIME] = 0;
-    }
-    modes_changed = 1;
-    ::tcsetattr(keyboard_fd, TCSANOW, &modes);
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
-KeyboardMode keyboard_mode() { return current_mode; }
-
-void give_terminal_back() {
-    const sigset_t previous = block_ttou();
-    if (restore_fd >= 0 && alternate_taken) {
-        write_all(restore_fd, leave_alternate.data(), leave_alternate.size());
-    } else if (restore_fd >= 0 && cursor_taken) {
-        write_all(restore_fd, show_cursor.data(), show_cursor.size());
-    }
-    alternate_taken = 0;
-    cursor_taken = 0;
-    restore_found_modes();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+void ignore_further_breaks() {
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, nullptr);
 }
 
 void set_fatal_hook(void (*hook)()) { fatal_hook = hook; }
 
 bool signal_needs_attention() {
     return signal_flags.break_pending || signal_flags.resize_pending || signal_flags.resumed;
-}
-
-Wake wait_for(int fd, const timespec* timeout) {
-    const sigset_t attention = attention_set();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &attention, &previous);
-    if (signal_needs_attention()) {
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return Wake::signal;
-    }
-    pollfd watched{fd, POLLIN, 0};
-    const int result = ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, timeout, &previous);
-    const int saved_errno = errno;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (result > 0) return Wake::ready;
-    if (result == 0) return Wake::timeout;
-    if (saved_errno == EINTR) return Wake::signal;
-    return Wake::ready;  // let the read report the trouble
-}
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t put = ::write(fd, bytes, length);
-        if (put > 0) {
-            bytes += put;
-            length -= static_cast<std::size_t>(put);
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else if (put < 0 && errno == EAGAIN) {
-            pollfd writable{fd, POLLOUT, 0};
-            ::poll(&writable, 1, 100);
-        } else {
-            return;
-        }
-    }
 }
 
 }  // namespace console

@@ -1,17 +1,16 @@
-// Signals and the terminal's modes. SIGINT only raises the break flag;
-// SIGWINCH and SIGCONT raise flags the console takes at its next
-// operation; SIGTSTP gives the terminal back and stops; every other signal
-// whose default action ends the process gives the terminal back and then
-// ends it as the signal would. Giving back uses async-signal-safe calls
-// only. Nothing here changes the terminal's modes from the background,
-// where that would stop the process (SIGTTOU).
+// Async-signal-safe: the signal handlers live here; they set sig_atomic_t
+// flags or give the terminal back, nothing else.
+//
+// Every signal disposition of the program is set in one table, in one
+// function: the break (SIGINT) only raises a flag; SIGWINCH and SIGCONT
+// raise flags the console takes at its next operation; SIGTSTP gives the
+// terminal back and stops; every other signal whose default action ends
+// the process gives the terminal back and then ends it as the signal
+// would; SIGPIPE and SIGXFSZ are ignored, so that a write past them is an
+// ordinary write error.
 #pragma once
 
 #include <csignal>
-#include <ctime>
-#include <string_view>
-
-#include <termios.h>
 
 namespace console {
 
@@ -22,46 +21,12 @@ struct SignalFlags {
 };
 extern SignalFlags signal_flags;
 
-void install_signal_handlers();
-
-// What of the terminal the screen is on is taken, so that giving back
-// undoes just that: the cursor hidden, the alternate screen entered. Noted
-// before the bytes that take it are written.
-void note_cursor_hidden();
-void note_cursor_shown();  // after the bytes that show it again
-void note_alternate_screen();
-bool cursor_hidden_by_us();
-// The descriptor all of that went to: standard output unless the
-// console's text was sent elsewhere (-1: nowhere).
-void set_restore_descriptor(int fd);
-
-// Keyboard modes of the terminal keys are read from (fd -1: none).
-enum class KeyboardMode { as_found, no_echo, raw };
-void remember_keyboard_modes(int fd);  // at start
-// Applied at once in the foreground; from the background only the return
-// to the modes as found is applied, anything else waits for the next call.
-void set_keyboard_mode(KeyboardMode mode);
-KeyboardMode keyboard_mode();
-
-// True unless `fd` is our controlling terminal and another process group
-// has it in the foreground.
-bool in_foreground(int fd);
-
-// Undoes what is taken (cursor, alternate screen, attributes) and restores
-// the modes as found; async-signal-safe.
-void give_terminal_back();
+// At start: every disposition of the table, each with one call.
+// (ignore_further_breaks, the way out of a break, is in console.h.)
+void set_signal_dispositions();
 // Runs in a fatal signal's handler after the terminal is back (async-
 // signal-safe work only).
 void set_fatal_hook(void (*hook)());
-
-// Waits for `fd` (or for nothing, fd -1) to become readable, for at most
-// `timeout` (nullptr: no limit), without missing a signal that arrives
-// just before the wait.
-enum class Wake { ready, timeout, signal };
-Wake wait_for(int fd, const timespec* timeout);
 bool signal_needs_attention();
-
-// write(2) until done; EINTR and partial writes retried; async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t length);
 
 }  // namespace console

@@ -13,20 +13,22 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/file_identity.h"
+#include "console/monotonic_clock.h"
+#include "console/presenting.h"
 #include "console/signals.h"
-#include "console/speaker_ports.h"
-#include "console/wav_recording.h"
+#include "console/speaker.h"
+#include "console/terminal.h"
+#include "console/wait.h"
+#include "console/write_all.h"
+#include "pc_model/speaker_ports.h"
+#include "pc_model/wav_recording.h"
 
 namespace console {
 namespace {
 
 // Tones closer together than this make one beep, and one bell.
 constexpr std::uint64_t beep_gap_us = std::uint64_t{30} * 1000;
-
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
 
 struct Speaker {
     SpeakerPorts ports;
@@ -41,16 +43,10 @@ struct Speaker {
 };
 Speaker speaker;
 
-std::uint64_t now_us() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-}
-
 int virtual_console() {
     if (!speaker.checked_console) {
         speaker.checked_console = true;
-        for (const int fd : {console_state.text_fd, 0}) {
+        for (const int fd : {static_cast<int>(terminal.text_fd), 0}) {
             char type = 0;
             if (::isatty(fd) == 1 && ::ioctl(fd, KDGKBTYPE, &type) == 0) {
                 speaker.console_fd = fd;
@@ -61,9 +57,9 @@ int virtual_console() {
     return speaker.console_fd;
 }
 
-bool kept_off(const struct stat& file) {
+bool kept_off(const FileIdentity& file) {
     for (int k = 0; k < speaker.kept_off_count; ++k) {
-        if (speaker.kept_off[k].device == file.st_dev && speaker.kept_off[k].inode == file.st_ino) return true;
+        if (speaker.kept_off[k] == file) return true;
     }
     return false;
 }
@@ -123,7 +119,7 @@ void wait_ms(unsigned milliseconds) {
         if (now >= deadline || signal_flags.break_pending) return;
         const std::uint64_t left = deadline - now;
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) == Wake::signal) {
+        if (wait_for(-1, &timeout) == WaitResult::interrupted) {
             if (signal_flags.break_pending) return;
             present_now();
         }
@@ -131,9 +127,9 @@ void wait_ms(unsigned milliseconds) {
 }
 
 void keep_recording_off(int fd) {
-    struct stat file {};
-    if (speaker.kept_off_count == 2 || ::fstat(fd, &file) != 0) return;
-    speaker.kept_off[speaker.kept_off_count++] = {file.st_dev, file.st_ino};
+    FileIdentity file;
+    if (speaker.kept_off_count == 2 || !identity_of(fd, file)) return;
+    speaker.kept_off[speaker.kept_off_count++] = file;
 }
 
 void finish_speaker() {
@@ -154,7 +150,7 @@ void finish_speaker() {
     if (!made_now && errno == EEXIST) fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && !made_now && kept_off(opened)) {
+    if (::fstat(fd, &opened) == 0 && !made_now && kept_off({opened.st_dev, opened.st_ino})) {
         ::close(fd);
         err("speaker recording not written: %s is the run's input or output\n", path);
         return;

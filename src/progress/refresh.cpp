@@ -1,3 +1,5 @@
+#include "progress/refresh.h"
+
 #include "console/console.h"
 #include "progress/percentage.h"
 #include "progress/progress_screen.h"

@@ -1,8 +1,9 @@
+#include "progress/refresh_positions.h"
+
 #include <cstdint>
 #include <limits>
 
 #include "progress/percentage.h"
-#include "progress/progress_screen.h"
 
 namespace progress {
 namespace {

@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/screen_model.h"
-#include "console/text_decoding.h"
+#include "pc_model/screen_model.h"
+#include "pc_model/text_decoding.h"
 #include "progress/progress_screen.h"
+#include "progress/refresh.h"
 #include "run_record/run_state.h"
 #include "screen_header/screen_header.h"
 #include "screen_fixture.h"

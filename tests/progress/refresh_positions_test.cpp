@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "progress/progress_screen.h"
+#include "progress/refresh_positions.h"
 #include "reference_percentage.h"
 
 namespace {

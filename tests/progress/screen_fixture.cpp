@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 #include "progress/run_timing.h"
 #include "run_record/run_state.h"
 

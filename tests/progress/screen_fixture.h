@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "console/screen_model.h"
+#include "pc_model/screen_model.h"
 
 namespace progress_test {
 

@@ -1,6 +1,6 @@
-#include "console/screen_model.h"
+#include "pc_model/screen_model.h"
 
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {

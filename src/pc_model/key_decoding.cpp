@@ -1,8 +1,8 @@
-#include "console/key_decoding.h"
+#include "pc_model/key_decoding.h"
 
 #include <cstring>
 
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "pc_model/screen_size.h"
 
 namespace console {
 

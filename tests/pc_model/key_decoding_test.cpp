@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoding.h"
+#include "pc_model/key_decoding.h"
 
 namespace console {
 namespace {

@@ -1,6 +1,6 @@
-#include "console/wav_recording.h"
+#include "pc_model/wav_recording.h"
 
-#include "console/speaker_ports.h"
+#include "pc_model/speaker_ports.h"
 
 namespace console {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "console/speaker_ports.h"
-#include "console/wav_recording.h"
+#include "pc_model/speaker_ports.h"
+#include "pc_model/wav_recording.h"
 #include "wav_measure.h"
 
 namespace console {

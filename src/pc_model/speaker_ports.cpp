@@ -1,4 +1,4 @@
-#include "console/speaker_ports.h"
+#include "pc_model/speaker_ports.h"
 
 namespace console {
 

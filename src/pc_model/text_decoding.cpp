@@ -1,4 +1,4 @@
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {

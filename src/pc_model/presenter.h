@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/screen_model.h"
+#include "pc_model/screen_model.h"
 
 namespace console {
 

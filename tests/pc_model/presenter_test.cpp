@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "console/presenter.h"
+#include "pc_model/presenter.h"
 
 namespace console {
 namespace {

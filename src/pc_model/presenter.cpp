@@ -1,8 +1,8 @@
-#include "console/presenter.h"
+#include "pc_model/presenter.h"
 
 #include <cstdio>
 
-#include "console/text_decoding.h"
+#include "pc_model/text_decoding.h"
 
 namespace console {
 namespace {

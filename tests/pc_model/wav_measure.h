@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/wav_recording.h"
+#include "pc_model/wav_recording.h"
 
 namespace console {
 

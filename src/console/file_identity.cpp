@@ -1,0 +1,19 @@
+#include "console/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace console {
+
+bool identity_of(int fd, FileIdentity& identity) {
+    struct stat file {};
+    if (::fstat(fd, &file) != 0) return false;
+    identity = {file.st_dev, file.st_ino};
+    return true;
+}
+
+bool same_file(int a, int b) {
+    FileIdentity first, second;
+    return identity_of(a, first) && identity_of(b, second) && first == second;
+}
+
+}  // namespace console

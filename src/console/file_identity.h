@@ -1,0 +1,20 @@
+// Which file an open descriptor is: its device and inode. Two descriptors
+// are the same file when their identities are equal.
+#pragma once
+
+#include <sys/types.h>
+
+namespace console {
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file open on `fd`; false when it cannot be had.
+bool identity_of(int fd, FileIdentity& identity);
+// The same open file (device and inode).
+bool same_file(int a, int b);
+
+}  // namespace console

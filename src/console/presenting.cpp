@@ -1,0 +1,177 @@
+// Presenting: the model shown on the terminal at the frame rate, or as
+// plain lines off it; the terminal taken in the foreground only, and taken
+// again after a stop or when a run comes to the foreground; the wait that
+// keeps the frames coming.
+#include "console/presenting.h"
+
+#include <ctime>
+
+#include <sys/ioctl.h>
+
+#include "console/console.h"
+#include "console/console_state.h"
+#include "console/monotonic_clock.h"
+#include "console/signals.h"
+#include "console/terminal.h"
+#include "console/wait.h"
+#include "console/write_all.h"
+
+namespace console {
+namespace {
+
+constexpr long long frame_interval_ms = 40;  // about 25 frames a second
+constexpr long long foreground_check_ms = 200;
+
+void query_size() {
+    winsize size{};
+    if (::ioctl(terminal.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        view_resize(console_state.view, size.ws_col, size.ws_row);
+    } else {
+        view_resize(console_state.view, screen_columns, screen_rows);
+    }
+}
+
+// After a stop, or when a run from the background may have been brought
+// to the foreground: the terminal is taken (again) only in the foreground.
+void take_terminal_if_foreground() {
+    ConsoleState& state = console_state;
+    if (state.terminal) state.foreground = in_foreground(terminal.text_fd);
+    state.last_foreground_check_ms = coarse_ms();
+    set_keyboard_mode(terminal.mode);
+    if (presenting()) {
+        state.view.alternate = false;
+        state.view.cursor_visible = -1;
+        state.model.changed = true;
+        query_size();
+    } else {
+        sync_line_cursor();
+    }
+}
+
+// A shell's fg sends no SIGCONT to a job that runs in the background: a
+// run there looks now and then whether it has the terminal.
+bool waiting_for_foreground() {
+    const ConsoleState& state = console_state;
+    return state.terminal && !state.foreground && !state.left;
+}
+
+void check_foreground_if_due() {
+    if (!waiting_for_foreground()) return;
+    if (coarse_ms() - console_state.last_foreground_check_ms < foreground_check_ms) return;
+    take_terminal_if_foreground();
+}
+
+void take_signals() {
+    if (signal_flags.resize_pending) {
+        signal_flags.resize_pending = 0;
+        if (presenting()) query_size();
+    }
+    if (signal_flags.resumed) {
+        signal_flags.resumed = 0;
+        take_terminal_if_foreground();
+    }
+}
+
+}  // namespace
+
+// Line mode on a terminal in the foreground: the cursor as the model has it.
+void sync_line_cursor() {
+    const ConsoleState& state = console_state;
+    if (!state.terminal || !state.foreground || state.owned || state.left) return;
+    const bool hide = state.model.shape == CursorShape::hidden;
+    if (hide == (terminal.cursor_hidden != 0)) return;
+    if (hide) {
+        hide_cursor();
+    } else {
+        show_cursor();
+    }
+}
+
+void write_transcript(std::size_t end_line) {
+    model_transcript(
+        console_state.model,
+        [](void*, const char* bytes, std::size_t length) { write_all(terminal.text_fd, bytes, length); },
+        nullptr, console_state.lines_written, end_line);
+}
+
+void take_screen() {
+    ConsoleState& state = console_state;
+    state.owned = true;
+    state.model.keep_scrollback = true;
+    state.model.scrolled_total = 0;
+    if (!state.terminal) return;
+    query_size();
+    state.view.alternate = false;
+    if (terminal.mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
+}
+
+void present_now() {
+    ConsoleState& state = console_state;
+    take_signals();
+    if (!presenting()) return;
+    state.frame.clear();
+    render_frame(state.model, state.view, state.colour, state.frame);
+    state.model.pending_bells = 0;
+    state.model.changed = false;
+    state.last_frame_ms = coarse_ms();
+    write_frame(state.view, state.frame);
+}
+
+void write_plain_so_far() {
+    ConsoleState& state = console_state;
+    if (!state.owned || state.left || presenting()) return;
+    const std::size_t end_line = model_cursor_line(state.model);
+    if (end_line <= state.lines_written) return;
+    write_transcript(end_line);
+    state.lines_written = end_line;
+}
+
+void present_if_changed() {
+    if (!presenting()) return;
+    if (!console_state.model.changed && !signal_needs_attention()) return;
+    present_now();
+}
+
+void present_if_due() {
+    if (signal_flags.resumed) take_signals();
+    check_foreground_if_due();
+    if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
+    present_if_changed();
+}
+
+void line_mode_bytes(std::string_view bytes) {
+    if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
+}
+
+// A trickling input must not drive frames past the frame rate: a change
+// waits until its frame is due, the wait for input goes on meanwhile.
+WaitResult wait_readable(int fd) {
+    for (;;) {
+        timespec until_due{};
+        const timespec* limit = nullptr;
+        if (presenting() && console_state.model.changed) {
+            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
+            if (due_in <= 0) {
+                present_now();
+            } else {
+                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
+                limit = &until_due;
+            }
+        } else if (waiting_for_foreground()) {
+            until_due.tv_nsec = foreground_check_ms * 1000000L;
+            limit = &until_due;
+        }
+        switch (wait_for(fd, limit)) {
+            case WaitResult::ready:
+                return WaitResult::ready;
+            case WaitResult::timeout:
+                check_foreground_if_due();
+                continue;  // the frame is due now
+            case WaitResult::interrupted:
+                if (!signal_flags.break_pending) present_now();
+                return WaitResult::interrupted;
+        }
+    }
+}
+
+}  // namespace console

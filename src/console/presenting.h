@@ -1,0 +1,25 @@
+// Presenting the screen model (internal to src/console): what the screen,
+// keyboard and speaker operations call to show it; presenting.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+// Takes pending resize and continue signals, then writes the next frame.
+void present_now();
+// Line mode on a terminal: writes `bytes` straight to it.
+void line_mode_bytes(std::string_view bytes);
+// Line mode on a terminal in the foreground: the cursor as the model has it.
+void sync_line_cursor();
+// The first clear screen: the screen is owned from now on.
+void take_screen();
+// Off the terminal's screen (a pipe, a file, TERM=dumb, the background):
+// the owned screen's complete lines not yet written, as plain text.
+void write_plain_so_far();
+// The owned screen's lines from the first not yet written to `end_line`,
+// as plain text. Also runs in a fatal signal's handler: allocates nothing.
+void write_transcript(std::size_t end_line);
+
+}  // namespace console

@@ -1,0 +1,106 @@
+// Async-signal-safe: runs in the stop and fatal signals' handlers; only
+// write(2), tcsetattr(3), sigprocmask(2) and sig_atomic_t flags.
+#include "console/terminal.h"
+
+#include <unistd.h>
+
+#include "console/write_all.h"
+
+namespace console {
+
+Terminal terminal;
+
+namespace {
+
+constexpr std::string_view cursor_hide = "\x1b[?25l";
+constexpr std::string_view cursor_show = "\x1b[?25h";
+constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+void write_text_fd(std::string_view bytes) {
+    const int fd = terminal.text_fd;
+    if (fd >= 0) write_all(fd, bytes.data(), bytes.size());
+}
+
+// With SIGTTOU blocked the terminal lets even a background process undo
+// its own changes, instead of stopping it.
+sigset_t block_ttou() {
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    return previous;
+}
+
+void restore_found_modes() {
+    if (!terminal.have_found_modes || !terminal.modes_changed) return;
+    const sigset_t previous = block_ttou();
+    ::tcsetattr(terminal.keyboard_fd, TCSANOW, &terminal.found_modes);
+    terminal.modes_changed = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+void write_frame(const TerminalView& view, std::string_view frame) {
+    // Noted before the bytes go out: a signal in mid-write gives it back.
+    if (view.alternate) terminal.alternate = 1;
+    if (view.cursor_visible == 0) terminal.cursor_hidden = 1;
+    if (!frame.empty()) write_text_fd(frame);
+}
+
+void hide_cursor() {
+    terminal.cursor_hidden = 1;
+    write_text_fd(cursor_hide);
+}
+
+void show_cursor() {
+    write_text_fd(cursor_show);
+    terminal.cursor_hidden = 0;
+}
+
+void remember_keyboard_modes(int fd) {
+    terminal.keyboard_fd = fd;
+    terminal.have_found_modes = fd >= 0 && ::isatty(fd) == 1 && ::tcgetattr(fd, &terminal.found_modes) == 0;
+}
+
+bool in_foreground(int fd) {
+    const pid_t owner = ::tcgetpgrp(fd);
+    return owner == -1 || owner == ::getpgrp();
+}
+
+void set_keyboard_mode(KeyboardMode mode) {
+    terminal.mode = mode;
+    if (!terminal.have_found_modes) return;
+    if (mode == KeyboardMode::as_found) {
+        restore_found_modes();
+        return;
+    }
+    if (!in_foreground(terminal.keyboard_fd)) return;
+    termios modes = terminal.found_modes;
+    if (mode == KeyboardMode::no_echo) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    } else {
+        // Ctrl-C, Ctrl-Z and Enter reach us as keys; output stays cooked.
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+    }
+    terminal.modes_changed = 1;
+    ::tcsetattr(terminal.keyboard_fd, TCSANOW, &modes);
+}
+
+void give_terminal_back() {
+    const sigset_t previous = block_ttou();
+    if (terminal.alternate) {
+        write_text_fd(leave_alternate);
+    } else if (terminal.cursor_hidden) {
+        write_text_fd(cursor_show);
+    }
+    terminal.alternate = 0;
+    terminal.cursor_hidden = 0;
+    restore_found_modes();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace console
