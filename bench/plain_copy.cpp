@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     const int out = ::open(argv[first + 1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) return fail(argv[first + 1]);
     if (reserve) {
-        struct stat input {}, output {};
+        struct stat input {};
+        struct stat output {};
         if (::fstat(in, &input) == 0 && ::fstat(out, &output) == 0 && S_ISREG(output.st_mode) && input.st_size > 0)
             static_cast<void>(::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, input.st_size));
     }

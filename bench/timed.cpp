@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    timespec start {}, end {};
+    timespec start{}, end{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t child = 0;
     const int failed = ::posix_spawnp(&child, argv[optind], &actions, nullptr, argv + optind, environ);
@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     ::clock_gettime(CLOCK_MONOTONIC, &end);
-    std::printf("%.6f\n", static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
+    std::printf("%.6f\n", static_cast<double>(end.tv_sec - start.tv_sec) +
+                              static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "timed: %s did not end with status 0\n", argv[optind]);
         return 1;
