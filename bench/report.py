@@ -42,6 +42,10 @@ print("  each cell the median [min, max] in seconds; x loop and x cat are ratios
 print("  read/write loop and to cat writing to the same place")
 if args.note:
     print(f"  {args.note}")
+cores = int(args.machine.split(" cores")[0].split()[-1]) if " cores" in args.machine else 0
+if cores and max(float(args.load.split()[0]), float(args.load_end.split()[0])) > cores / 2:
+    print(f"  The load passed half the {cores} cores: other work shared the caches, the memory and the disk,")
+    print("  and the ratios below may say more about it than about the tools.")
 
 destinations = [f"{disk} new", f"{disk} overwritten", "tmpfs new", "tmpfs overwritten", "/dev/null"]
 tools = ["tarnoval -S", "plain loop", "cat", "dd bs=256K", "LC_ALL=C tr a-z A-Z"]
