@@ -180,10 +180,12 @@ parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" font
          f'text-anchor="middle">seconds per GiB</text>']
 for size in sorted(set(all_sizes)):
     parts.append(f'<text x="{x_of(size):.1f}" y="{h - bottom + 16}" text-anchor="middle">{size_label(size)}</text>')
-steps = 5
-for step in range(steps + 1):
-    value = ceiling * step / steps
-    parts.append(f'<text x="{left - 6}" y="{y_of(value) + 4:.1f}" text-anchor="end">{value:.2f}</text>')
+# Round ticks: the smallest of 1, 2 or 5 times a power of ten that gives at
+# most six of them.
+tick = next(m * 10**e for e in range(-3, 4) for m in (1, 2, 5) if ceiling / (m * 10**e) <= 6)
+for step in range(int(ceiling / tick) + 1):
+    value = step * tick
+    parts.append(f'<text x="{left - 6}" y="{y_of(value) + 4:.1f}" text-anchor="end">{value:g}</text>')
     parts.append(f'<line x1="{left}" y1="{y_of(value):.1f}" x2="{w - right}" y2="{y_of(value):.1f}" stroke="#ddd"/>')
 for index, ((tool, destination), line) in enumerate(points.items()):
     colour = colours[index % len(colours)]
