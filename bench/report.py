@@ -199,6 +199,9 @@ for index, ((tool, destination), line) in enumerate(points.items()):
                  f'stroke-width="2"{dash}/>')
     parts.append(f'<text x="{w - right + 42}" y="{y + 4}">{tool}, {destination}</text>')
 parts.append("</svg>")
-with open(args.svg, "w") as out:
-    out.write("\n".join(parts) + "\n")
-print(f"The same chart as an SVG: {args.svg}")
+try:
+    with open(args.svg, "w") as out:
+        out.write("\n".join(parts) + "\n")
+    print(f"The same chart as an SVG: {args.svg}")
+except OSError as error:
+    print(f"No SVG written ({args.svg}: {error.strerror}); BENCH_SVG chooses another place")
