@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
+
+#include <unistd.h>
 
 #include "app/break_handler.h"
 #include "app/run_sequence.h"
@@ -20,6 +23,29 @@ std::int64_t pass_block_size = pass_block_capacity;
 namespace {
 
 alignas(64) unsigned char block[pass_block_capacity];
+// The bytes as read, for an input that cannot be read again (a pipe): a
+// failed write must leave uncounted what it did not write. Never touched
+// for a regular input, so it costs such a run nothing.
+alignas(64) unsigned char as_read[pass_block_capacity];
+
+// The changed count is of bytes that reached the output: a write that
+// failed after `written` bytes of the block takes back the count of the
+// rest, from the bytes as they were read (read again from a regular input).
+void uncount_unwritten(run_record::RunState& run, std::span<unsigned char> data, std::size_t written) {
+    if (written >= data.size()) return;
+    std::span<unsigned char> rest = data.subspan(written);
+    if (run.input_stream.regular) {
+        const off_t end = ::lseek(run.input_stream.fd, 0, SEEK_CUR);
+        const off_t from = end - static_cast<off_t>(rest.size());
+        if (end < 0 ||
+            ::pread(run.input_stream.fd, rest.data(), rest.size(), from) != static_cast<ssize_t>(rest.size())) {
+            return;  // the input cannot tell any more: the count stays as it is
+        }
+    } else {
+        std::memcpy(rest.data(), as_read + written, rest.size());
+    }
+    run.changed_count -= upcase::upcase_block(rest);
+}
 
 // A slow input (pipe, terminal) may keep us waiting: show the screen first
 // and let a break end the wait.
@@ -65,6 +91,8 @@ void convert_pass() {
     const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
     run_record::enlarge_pipe(run.output_stream);
+    // With the display on, a full pipe must not freeze the screen.
+    if (run.display_on == 1) run_record::write_without_blocking(run.output_stream);
     run_record::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         exit_if_break();
@@ -79,17 +107,25 @@ void convert_pass() {
             return;
         }
         if (got == 0) {
+            // A file that ends before its size is a short read, not the end.
+            if (run_record::ended_before_its_size(run.input_stream)) {
+                run.io_failed = true;
+                return;
+            }
             run.current_byte = -1;
             return;
         }
         const std::span<unsigned char> data(block, static_cast<std::size_t>(got));
+        if (!run.input_stream.regular) std::memcpy(as_read, block, data.size());
         if (run.display_on == 1) {
             convert_with_display(run, data, next_change);
             console::present_if_changed();  // so may the write
         } else {
             convert_stretch(run, data);
         }
+        const std::int64_t before = run.output_stream.position;
         if (!run_record::write_all(run.output_stream, data.data(), got)) {
+            uncount_unwritten(run, data, static_cast<std::size_t>(run.output_stream.position - before));
             exit_if_break();  // the write may have stopped for a break
             run.io_failed = true;
             return;

@@ -14,11 +14,14 @@
 #include "console/descriptors.h"
 #include "console/file_identity.h"
 #include "console/keyboard.h"
+#include "console/locale_query.h"
 #include "console/presenting.h"
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminal.h"
 #include "console/write_all.h"
+#include "pc_model/character_set.h"
+#include "pc_model/terminal_kinds.h"
 #include "pc_model/text_decoding.h"
 
 namespace console {
@@ -27,14 +30,20 @@ ConsoleState console_state;
 
 namespace {
 
+// The program's own work in a fatal signal's handler (on_fatal_signal).
+void (*program_fatal_hook)() = nullptr;
+
 // Runs inside a fatal signal's handler, after the terminal is back: only
 // flags and the transcript, which writes the model's cells as they stand
-// and allocates nothing.
+// and allocates nothing; then the program's hook.
 void leave_on_fatal_signal() {
     ConsoleState& state = console_state;
-    if (state.left) return;
-    state.left = true;
-    if (state.owned) write_transcript(transcript_end);
+    if (!state.left) {
+        const bool in_place = drawn_in_place();
+        state.left = true;
+        if (state.owned && !in_place) write_transcript(transcript_end);
+    }
+    if (program_fatal_hook != nullptr) program_fatal_hook();
 }
 
 std::string vformat(const char* format, va_list args) {
@@ -52,22 +61,33 @@ std::string vformat(const char* format, va_list args) {
 
 void leave_at_exit() { leave(); }
 
-// Text for a terminal outside the owned screen: the control bytes of a
-// name must not act on the terminal, so they show as the glyphs the owned
-// screen gives them; line feed, carriage return, tab and backspace keep
-// their meaning. Pipes and files get the bytes as printed.
-void write_text(int fd, bool to_terminal, std::string_view text) {
-    if (!to_terminal) {
-        write_all(fd, text.data(), text.size());
-        return;
+bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
+
+// Text outside the owned screen. On a terminal, whatever TERM says and on
+// every descriptor, the control bytes of a name must not act on it: they
+// show as the glyphs the owned screen gives them, in the locale's
+// character set; line feed, carriage return, tab and backspace keep their
+// meaning. Pipes and files get the bytes as printed. False, errno set, when
+// the text could not be written.
+bool write_text(int fd, std::string_view text) {
+    if (fd < 0) return true;
+    bool ok = true;
+    if (!is_terminal(fd)) {
+        ok = write_all(fd, text.data(), text.size());
+    } else {
+        std::string shown;
+        shown.reserve(text.size());
+        for_each_character(text, [&](char32_t glyph) {
+            if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
+                shown += static_cast<char>(glyph);
+            } else {
+                append_glyph(shown, console_state.character_set, screen_glyph(glyph));
+            }
+        });
+        ok = write_all(fd, shown.data(), shown.size());
     }
-    std::string shown;
-    shown.reserve(text.size());
-    for_each_character(text, [&](char32_t glyph) {
-        const bool kept = glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b';
-        append_utf8(shown, kept ? glyph : screen_glyph(glyph));
-    });
-    write_all(fd, shown.data(), shown.size());
+    if (!ok && fd == terminal.text_fd) console_state.text_failed = true;
+    return ok;
 }
 
 }  // namespace
@@ -77,12 +97,14 @@ void start() {
     if (state.started) return;
     state.started = true;
     guard_standard_descriptors();
+    for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
+    state.character_set = character_set_from_locale();
+    state.view.character_set = state.character_set;
+    const char* term = std::getenv("TERM");
+    state.view.use_alternate = has_alternate_screen(term != nullptr ? term : "");
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
-    struct stat output {};
-    const bool stream = ::fstat(1, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-    state.prompt_visible = ::isatty(1) == 1 || stream;
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
@@ -112,9 +134,21 @@ void send_text_to_standard_error() {
     sync_line_cursor();
 }
 
+void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
+
+void keep_errors_off_standard_error() {
+    ConsoleState& state = console_state;
+    if (state.error_fd != 2 || state.left) return;
+    // Standard output is another file than standard error here (or the same
+    // terminal): the reasons stand among the rest of the text.
+    state.error_fd = terminal.text_fd;
+    state.stderr_on_screen = true;
+}
+
 void clear_screen() {
     if (!console_state.owned && !console_state.left) take_screen();
     model_clear(console_state.model);
+    view_scroll(console_state.view, 0);
     present_if_due();
 }
 
@@ -152,15 +186,19 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if (!state.owned || state.left) write_text(terminal.text_fd, state.terminal, text);
+    if ((!state.owned || state.left) && !write_text(terminal.text_fd, text) && state.text_error == 0) {
+        state.text_error = errno;
+    }
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
 
+int text_write_error() { return console_state.text_error; }
+
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, state.stderr_on_screen && state.terminal, text);
+    if (!(on_screen && state.owned)) write_text(state.error_fd, text);
     if (on_screen) model_print(state.model, text);
     present_if_due();
 }
@@ -196,9 +234,11 @@ void leave() {
     if (state.left) return;
     if (presenting()) present_now();
     finish_speaker();
+    const bool in_place = drawn_in_place();
+    if (in_place) leave_in_place();
     state.left = true;
     give_terminal_back();
-    if (state.owned) write_transcript(transcript_end);
+    if (state.owned && !in_place) write_transcript(transcript_end);
 }
 
 }  // namespace console

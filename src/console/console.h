@@ -48,6 +48,10 @@ bool closed_at_start(int fd);
 // output too), or nowhere when standard error is standard output's own file.
 // Call once, before the first clear_screen.
 void send_text_to_standard_error();
+// From now on what goes to standard error goes the way of the text
+// instead: standard error is the run's output file. Call once, before
+// anything is printed.
+void keep_errors_off_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
 void clear_screen();
@@ -60,6 +64,9 @@ void set_cursor_shape(CursorShape shape);
 [[gnu::format(printf, 1, 2)]] void out(const char* format, ...);
 void out_text(std::string_view text);
 void err_text(std::string_view text);
+// The errno of the first write of out's text that failed (printed in line
+// mode or after the screen was given back), 0 if none.
+int text_write_error();
 [[gnu::format(printf, 1, 2)]] void err(const char* format, ...);
 // The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
 void report_error(const char* prefix);
@@ -69,18 +76,24 @@ void report_error(const char* prefix);
 // call. Keys come from the terminal (standard input when it is one, else
 // the controlling terminal), never from redirected input. Off the
 // terminal's screen the screen's complete lines are written as plain text
-// first, so the prompt stands before the wait. Returns 0 at once where
-// nobody can see the prompt or answer it (no terminal, the background,
-// standard output a file) and when a break is pending.
+// first, so the prompt stands before the wait; in a short window the rows
+// that hold it are shown. Returns 0 at once where nobody can see the
+// prompt or answer it (no terminal or no controlling one, the background,
+// the text not on the terminal the key comes from: a pipe, a file, a
+// failed write) and when a break is pending.
 int read_key();
 
 // --- Speaker ---
 void tone_on(unsigned hz);
 void wait_ms(unsigned milliseconds);       // returns early when a break is pending
 void tone_off();
-// The speaker recording is never written onto the file open on `fd` (the
-// run's input or output); at most two such files.
+// The speaker recording is never written onto a file of the run, however
+// the run ends: not onto the file open on `fd` (the run's input or output),
+// nor onto the file a name of the command line names, by its identity
+// (device and inode, so a hard link too) when it is given and again at the
+// end. At most four open files and two names.
 void keep_recording_off(int fd);
+void keep_recording_off_named(const char* path);
 
 // --- Blocking and leaving ---
 // timeout: only from the console's own timed waits, never from wait_readable.
@@ -88,6 +101,9 @@ enum class WaitResult { ready, timeout, interrupted };
 // Shows the latest frame, then waits until `fd` is readable or a signal
 // needs attention.
 WaitResult wait_readable(int fd);
+// The same for room to write on `fd` (a full pipe): while the write waits,
+// a resize, a continue or a foreground change is answered.
+WaitResult wait_writable(int fd);
 // True once SIGINT has arrived and not been taken.
 bool break_requested();
 // The way out of a break: a break from now on is ignored, so that more of
@@ -101,6 +117,9 @@ void present_if_due();
 // Shows the latest frame at once if the screen changed since the last one:
 // before a read or write that may block, so the screen never lags behind.
 void present_if_changed();
+// `hook` runs in a fatal signal's handler, after the terminal is back:
+// async-signal-safe work of the program's own only.
+void on_fatal_signal(void (*hook)());
 // Gives the terminal back and writes the transcript; idempotent. Runs at
 // exit by itself; the abnormal end calls it before leaving.
 void leave();

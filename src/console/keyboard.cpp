@@ -1,17 +1,20 @@
 // Read key. Keys come from a person at a terminal, as the PC's came from
 // its keyboard and never from redirected input: from standard input when
 // it is a terminal, else from the controlling terminal. There is no wait
-// where nobody can see the prompt or press a key: no terminal, a run in
-// the background, or standard output going to a file.
+// where nobody can see the prompt or press a key: no terminal, no
+// controlling terminal (setsid), a run in the background, or the text not
+// on that terminal (a pipe, a file, a failed write).
 #include <cerrno>
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "console/keyboard.h"
 
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/descriptors.h"
 #include "console/presenting.h"
 #include "console/signals.h"
 #include "console/terminal.h"
@@ -25,9 +28,20 @@ KeyboardState keyboard;
 bool keys_gone = false;  // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
+// The prompt stands on the terminal the key comes from: the text goes to
+// that terminal itself (a pipe may lead anywhere: `| wc -l` shows nothing)
+// and no write of it failed.
+bool prompt_on_key_terminal() {
+    const int fd = terminal.text_fd;
+    if (fd < 0 || console_state.text_failed || ::isatty(fd) != 1) return false;
+    if (terminal.keyboard_fd == 0) return same_terminal(0, fd);
+    // Keys from the controlling terminal: the text must be on it.
+    return ::tcgetsid(fd) == ::getsid(0);
+}
+
 bool someone_can_answer() {
-    return !keys_gone && terminal.keyboard_fd >= 0 && console_state.prompt_visible &&
-           in_foreground(terminal.keyboard_fd);
+    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) &&
+           prompt_on_key_terminal();
 }
 
 int read_terminal_key() {
@@ -78,13 +92,13 @@ void start_keyboard() {
 }
 
 int read_key() {
+    console_state.awaiting_key = true;
     present_now();
     write_plain_so_far();  // the prompt stands before its wait
-    const int ready = keyboard_take(keyboard, false);
-    if (ready >= 0) return ready;
-    if (signal_flags.break_pending) return 0;
-    if (!someone_can_answer()) return 0;
-    return read_terminal_key();
+    int key = keyboard_take(keyboard, false);
+    if (key < 0) key = signal_flags.break_pending || !someone_can_answer() ? 0 : read_terminal_key();
+    console_state.awaiting_key = false;
+    return key;
 }
 
 }  // namespace console

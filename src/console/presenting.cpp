@@ -4,7 +4,10 @@
 // keeps the frames coming.
 #include "console/presenting.h"
 
+#include <cstdio>
 #include <ctime>
+
+#include <poll.h>
 
 #include <sys/ioctl.h>
 
@@ -72,6 +75,16 @@ void take_signals() {
     }
 }
 
+// In a window shorter than the screen the rows that hold a key's prompt
+// are shown: the view scrolls down until the prompt's row is its last.
+void keep_prompt_on_screen() {
+    ConsoleState& state = console_state;
+    int prompt_row = state.model.row;  // from 1
+    while (prompt_row > 1 && !row_written(state.model, prompt_row)) --prompt_row;
+    const int rows = state.view.terminal_rows;
+    view_scroll(state.view, prompt_row > rows ? prompt_row - rows : 0);
+}
+
 }  // namespace
 
 // Line mode on a terminal in the foreground: the cursor as the model has it.
@@ -89,8 +102,10 @@ void sync_line_cursor() {
 
 void write_transcript(std::size_t end_line) {
     model_transcript(
-        console_state.model,
-        [](void*, const char* bytes, std::size_t length) { write_all(terminal.text_fd, bytes, length); },
+        console_state.model, console_state.character_set,
+        [](void*, const char* bytes, std::size_t length) {
+            if (!write_all(terminal.text_fd, bytes, length)) console_state.text_failed = true;
+        },
         nullptr, console_state.lines_written, end_line);
 }
 
@@ -109,12 +124,28 @@ void present_now() {
     ConsoleState& state = console_state;
     take_signals();
     if (!presenting()) return;
+    if (state.awaiting_key) keep_prompt_on_screen();
     state.frame.clear();
     render_frame(state.model, state.view, state.colour, state.frame);
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
-    write_frame(state.view, state.frame);
+    if (!write_frame(state.view, state.frame)) state.text_failed = true;
+}
+
+bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
+
+void leave_in_place() {
+    const ConsoleState& state = console_state;
+    const TerminalView& view = state.view;
+    const int row = state.model.row - view.top;
+    const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
+    char bytes[48];
+    const int length = row > view.terminal_rows
+                           ? std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", view.terminal_rows)
+                           : std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;%dH", row, column);
+    if (!write_all(terminal.text_fd, bytes, static_cast<std::size_t>(length))) console_state.text_failed = true;
+    note_in_place_left();
 }
 
 void write_plain_so_far() {
@@ -143,9 +174,11 @@ void line_mode_bytes(std::string_view bytes) {
     if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
 }
 
+namespace {
+
 // A trickling input must not drive frames past the frame rate: a change
 // waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_readable(int fd) {
+WaitResult wait_ready(int fd, short events) {
     for (;;) {
         timespec until_due{};
         const timespec* limit = nullptr;
@@ -161,7 +194,7 @@ WaitResult wait_readable(int fd) {
             until_due.tv_nsec = foreground_check_ms * 1000000L;
             limit = &until_due;
         }
-        switch (wait_for(fd, limit)) {
+        switch (wait_for(fd, limit, events)) {
             case WaitResult::ready:
                 return WaitResult::ready;
             case WaitResult::timeout:
@@ -173,5 +206,10 @@ WaitResult wait_readable(int fd) {
         }
     }
 }
+
+}  // namespace
+
+WaitResult wait_readable(int fd) { return wait_ready(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_ready(fd, POLLOUT); }
 
 }  // namespace console

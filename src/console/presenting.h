@@ -18,6 +18,12 @@ void take_screen();
 // Off the terminal's screen (a pipe, a file, TERM=dumb, the background):
 // the owned screen's complete lines not yet written, as plain text.
 void write_plain_so_far();
+// A terminal without an alternate screen, in the foreground: the screen
+// stands as drawn, and is not written again as a transcript at the end.
+bool drawn_in_place();
+// The final screen left in place: the cursor where the model has it, on
+// a line of its own below the text, in the terminal's own colours.
+void leave_in_place();
 // The owned screen's lines from the first not yet written to `end_line`,
 // as plain text. Also runs in a fatal signal's handler: allocates nothing.
 void write_transcript(std::size_t end_line);

@@ -45,8 +45,10 @@ void on_stop(int signal_number);
 // How a signal is disposed of at start, and what becomes of it on the way
 // out.
 enum class Start {
-    catch_it,              // the handler, whatever was there before
-    catch_unless_ignored,  // the handler, but an inherited ignore (nohup) stays
+    // The handler, but an inherited ignore stays: what the caller ignored
+    // (trap '' INT, a script's background job, nohup) it meant to spare
+    // the run from, SIGINT included.
+    catch_unless_ignored,
     ignore,
 };
 struct Disposition {
@@ -80,21 +82,15 @@ void set_one(const Disposition& entry, int signal_number) {
     previous_action[signal_number] = previous;
 }
 
-void install_stop_handler() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = on_stop;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
-}
-
 void on_stop(int signal_number) {
     const int saved_errno = errno;
     give_terminal_back();
+    struct sigaction ours {};
+    sigaction(signal_number, nullptr, &ours);
     static_cast<void>(signal(signal_number, SIG_DFL));
     unblock_and_raise(signal_number);
     // Continued: the console takes the screen again at its next operation.
-    install_stop_handler();
+    sigaction(signal_number, &ours, nullptr);
     signal_flags.resumed = 1;
     errno = saved_errno;
 }
@@ -106,10 +102,14 @@ void set_signal_dispositions() {
     // but SIGKILL, which cannot be caught.
     const Disposition table[] = {
         // No SA_RESTART for the break: blocked calls return EINTR.
-        {SIGINT, SIGINT, on_break, 0, false, Start::catch_it},
-        {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false, Start::catch_it},
-        {SIGCONT, SIGCONT, on_continue, SA_RESTART, false, Start::catch_it},
-        {SIGTSTP, SIGTSTP, on_stop, SA_RESTART, false, Start::catch_it},
+        {SIGINT, SIGINT, on_break, 0, false, Start::catch_unless_ignored},
+        {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false, Start::catch_unless_ignored},
+        {SIGCONT, SIGCONT, on_continue, SA_RESTART, false, Start::catch_unless_ignored},
+        // A stop from the terminal, or sent by hand: the terminal is given
+        // back first.
+        {SIGTSTP, SIGTSTP, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
+        {SIGTTIN, SIGTTIN, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
+        {SIGTTOU, SIGTTOU, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
         {SIGHUP, SIGHUP, on_fatal, 0, true, Start::catch_unless_ignored},
         {SIGQUIT, SIGQUIT, on_fatal, 0, true, Start::catch_unless_ignored},
         {SIGILL, SIGILL, on_fatal, 0, true, Start::catch_unless_ignored},

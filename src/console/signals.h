@@ -3,11 +3,12 @@
 //
 // Every signal disposition of the program is set in one table, in one
 // function: the break (SIGINT) only raises a flag; SIGWINCH and SIGCONT
-// raise flags the console takes at its next operation; SIGTSTP gives the
-// terminal back and stops; every other signal whose default action ends
-// the process gives the terminal back and then ends it as the signal
-// would; SIGPIPE and SIGXFSZ are ignored, so that a write past them is an
-// ordinary write error.
+// raise flags the console takes at its next operation; SIGTSTP, SIGTTIN
+// and SIGTTOU give the terminal back and stop; every other signal whose
+// default action ends the process gives the terminal back and then ends
+// it as the signal would; SIGPIPE and SIGXFSZ are ignored, so that a write
+// past them is an ordinary write error. A signal the caller ignored stays
+// ignored, SIGINT included.
 #pragma once
 
 #include <csignal>

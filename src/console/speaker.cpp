@@ -38,8 +38,10 @@ struct Speaker {
     std::uint64_t silent_since_us = 0;
     bool ever_sounded = false;
     WavRecording recording;
-    FileIdentity kept_off[2];  // the run's input and output
+    FileIdentity kept_off[4];  // the run's named files and the files it opened
     int kept_off_count = 0;
+    std::string kept_off_names[2];  // looked at again at the end: a file made since
+    int kept_off_name_count = 0;
 };
 Speaker speaker;
 
@@ -57,9 +59,19 @@ int virtual_console() {
     return speaker.console_fd;
 }
 
+void remember_kept_off(const FileIdentity& file) {
+    if (speaker.kept_off_count < 4) speaker.kept_off[speaker.kept_off_count++] = file;
+}
+
 bool kept_off(const FileIdentity& file) {
     for (int k = 0; k < speaker.kept_off_count; ++k) {
         if (speaker.kept_off[k] == file) return true;
+    }
+    for (int k = 0; k < speaker.kept_off_name_count; ++k) {
+        struct stat now {};
+        if (::stat(speaker.kept_off_names[k].c_str(), &now) == 0 && FileIdentity{now.st_dev, now.st_ino} == file) {
+            return true;
+        }
     }
     return false;
 }
@@ -113,23 +125,33 @@ void tone_off() {
 
 void wait_ms(unsigned milliseconds) {
     present_now();
-    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
-    for (;;) {
-        const std::uint64_t now = now_us();
-        if (now >= deadline || signal_flags.break_pending) return;
-        const std::uint64_t left = deadline - now;
+    // Every wait ends: one that runs out has waited its time, and the clock
+    // only counts what a signal cut short (a clock that cannot be read
+    // counts nothing, so the rest is waited again, never for ever).
+    std::uint64_t left = static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
+    std::uint64_t before = now_us();
+    while (left > 0 && !signal_flags.break_pending) {
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) == WaitResult::interrupted) {
-            if (signal_flags.break_pending) return;
-            present_now();
-        }
+        if (wait_for(-1, &timeout) != WaitResult::interrupted || signal_flags.break_pending) return;
+        present_now();
+        const std::uint64_t now = now_us();
+        const std::uint64_t passed = now > before ? now - before : 0;
+        left = passed < left ? left - passed : 0;
+        before = now;
     }
 }
 
 void keep_recording_off(int fd) {
     FileIdentity file;
-    if (speaker.kept_off_count == 2 || !identity_of(fd, file)) return;
-    speaker.kept_off[speaker.kept_off_count++] = file;
+    if (identity_of(fd, file)) remember_kept_off(file);
+}
+
+void keep_recording_off_named(const char* path) {
+    if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
+    speaker.kept_off_names[speaker.kept_off_name_count++] = path;
+    // As it is now, too: by the end it may be gone (-K), its inode another file's.
+    struct stat now {};
+    if (::stat(path, &now) == 0) remember_kept_off({now.st_dev, now.st_ino});
 }
 
 void finish_speaker() {

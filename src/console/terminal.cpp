@@ -16,9 +16,21 @@ constexpr std::string_view cursor_hide = "\x1b[?25l";
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void write_text_fd(std::string_view bytes) {
+bool write_text_fd(std::string_view bytes) {
     const int fd = terminal.text_fd;
-    if (fd >= 0) write_all(fd, bytes.data(), bytes.size());
+    return fd < 0 || write_all(fd, bytes.data(), bytes.size());
+}
+
+// Below the drawing, on a line of its own: "\x1b[0m\x1b[?25h\x1b[R;1H\r\n".
+void leave_in_place(int bottom) {
+    constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
+    char bytes[32];
+    std::size_t used = 0;
+    for (const char c : head) bytes[used++] = c;
+    if (bottom >= 10) bytes[used++] = static_cast<char>('0' + bottom / 10 % 10);  // at most the screen's 25
+    bytes[used++] = static_cast<char>('0' + bottom % 10);
+    for (const char c : {';', '1', 'H', '\r', '\n'}) bytes[used++] = c;
+    write_text_fd(std::string_view(bytes, used));
 }
 
 // With SIGTTOU blocked the terminal lets even a background process undo
@@ -41,12 +53,18 @@ void restore_found_modes() {
 
 }  // namespace
 
-void write_frame(const TerminalView& view, std::string_view frame) {
+bool write_frame(const TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
-    if (view.alternate) terminal.alternate = 1;
+    if (view.alternate && view.use_alternate) terminal.alternate = 1;
+    if (!view.use_alternate) {
+        const int shown = screen_rows - view.top;
+        terminal.in_place_bottom = view.terminal_rows < shown ? view.terminal_rows : shown;
+    }
     if (view.cursor_visible == 0) terminal.cursor_hidden = 1;
-    if (!frame.empty()) write_text_fd(frame);
+    return frame.empty() || write_text_fd(frame);
 }
+
+void note_in_place_left() { terminal.in_place_bottom = 0; }
 
 void hide_cursor() {
     terminal.cursor_hidden = 1;
@@ -64,8 +82,10 @@ void remember_keyboard_modes(int fd) {
 }
 
 bool in_foreground(int fd) {
-    const pid_t owner = ::tcgetpgrp(fd);
-    return owner == -1 || owner == ::getpgrp();
+    if (::isatty(fd) != 1) return true;
+    // A terminal that is no controlling one of ours fails: we are then in
+    // the foreground of nothing.
+    return ::tcgetpgrp(fd) == ::getpgrp();
 }
 
 void set_keyboard_mode(KeyboardMode mode) {
@@ -94,10 +114,13 @@ void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (terminal.alternate) {
         write_text_fd(leave_alternate);
+    } else if (terminal.in_place_bottom > 0) {
+        leave_in_place(terminal.in_place_bottom);
     } else if (terminal.cursor_hidden) {
         write_text_fd(cursor_show);
     }
     terminal.alternate = 0;
+    terminal.in_place_bottom = 0;
     terminal.cursor_hidden = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -28,6 +28,9 @@ struct Terminal {
     volatile std::sig_atomic_t text_fd = 1;
     volatile std::sig_atomic_t cursor_hidden = 0;
     volatile std::sig_atomic_t alternate = 0;
+    // A terminal without an alternate screen drawn on in place, rows 1 to
+    // this: giving back puts the cursor on a line of its own below them.
+    volatile std::sig_atomic_t in_place_bottom = 0;
     volatile std::sig_atomic_t modes_changed = 0;
     int keyboard_fd = -1;  // the terminal keys come from, or -1
     termios found_modes{};
@@ -37,8 +40,12 @@ struct Terminal {
 extern Terminal terminal;
 
 // Writes a frame the presenter rendered into `view`, noting first what it
-// takes (the alternate screen, the cursor hidden).
-void write_frame(const TerminalView& view, std::string_view frame);
+// takes (the alternate screen, the cursor hidden, the rows drawn in
+// place). False when the write failed.
+bool write_frame(const TerminalView& view, std::string_view frame);
+// The final screen stands as drawn in place and the cursor is below it:
+// nothing of it is left to give back.
+void note_in_place_left();
 // Line mode: the cursor hidden or shown again on the text descriptor.
 void hide_cursor();
 void show_cursor();
@@ -49,8 +56,8 @@ void remember_keyboard_modes(int fd);  // at start
 // to the modes as found is applied, anything else waits for the next call.
 void set_keyboard_mode(KeyboardMode mode);
 
-// True unless `fd` is our controlling terminal and another process group
-// has it in the foreground.
+// True unless `fd` is a terminal whose foreground we are not in: another
+// process group has it, or it is no controlling terminal of ours (setsid).
 bool in_foreground(int fd);
 
 // Undoes what is taken (cursor, alternate screen, attributes) and restores

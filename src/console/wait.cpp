@@ -17,12 +17,14 @@ sigset_t attention_set() {
     sigaddset(&set, SIGWINCH);
     sigaddset(&set, SIGCONT);
     sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGTTIN);
+    sigaddset(&set, SIGTTOU);
     return set;
 }
 
 }  // namespace
 
-WaitResult wait_for(int fd, const timespec* timeout) {
+WaitResult wait_for(int fd, const timespec* timeout, short events) {
     const sigset_t attention = attention_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &attention, &previous);
@@ -30,7 +32,7 @@ WaitResult wait_for(int fd, const timespec* timeout) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         return WaitResult::interrupted;
     }
-    pollfd watched{fd, POLLIN, 0};
+    pollfd watched{fd, events, 0};
     const int result = ::ppoll(fd >= 0 ? &watched : nullptr, fd >= 0 ? 1 : 0, timeout, &previous);
     const int saved_errno = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -8,7 +8,7 @@
 
 namespace console {
 
-void write_all(int fd, const char* bytes, std::size_t length) {
+bool write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t put = ::write(fd, bytes, length);
         if (put > 0) {
@@ -20,9 +20,11 @@ void write_all(int fd, const char* bytes, std::size_t length) {
             pollfd writable{fd, POLLOUT, 0};
             ::poll(&writable, 1, 100);
         } else {
-            return;
+            if (put == 0) errno = EIO;
+            return false;
         }
     }
+    return true;
 }
 
 }  // namespace console

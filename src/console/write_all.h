@@ -7,8 +7,9 @@
 namespace console {
 
 // Writes all `length` bytes to `fd`: a partial write is continued, EINTR
-// retried, a full non-blocking descriptor waited for. Gives up silently on
-// any other error: the console's text has nowhere else to go.
-void write_all(int fd, const char* bytes, std::size_t length);
+// retried, a full non-blocking descriptor waited for. Gives up on any other
+// error and returns false, errno set: a prompt that could not be written is
+// waited on by nobody, and the caller decides whether the failure is told.
+bool write_all(int fd, const char* bytes, std::size_t length);
 
 }  // namespace console

@@ -30,14 +30,14 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
 
 // A short stretch of unchanged cells on the same row costs fewer bytes
 // written again than a cursor move.
-void bridge_gap(const ScreenModel& model, TerminalView& view, int row, int column, bool colour, std::string& frame) {
+void bridge_gap(const Cell* model_row, TerminalView& view, int row, int column, bool colour, std::string& frame) {
     const int from = view.cursor_column;
     if (view.cursor_row != row || from < 0 || column <= from || column - from > 4) return;
     for (int c = from; c < column; ++c) {
-        if (visible_attribute(model.cells[row][c].attribute, colour) != view.attribute) return;
+        if (visible_attribute(model_row[c].attribute, colour) != view.attribute) return;
     }
     for (int c = from; c < column; ++c) {
-        append_utf8(frame, terminal_glyph(view.cells[row][c].glyph));
+        append_glyph(frame, view.character_set, terminal_glyph(view.cells[row][c].glyph));
     }
     view.cursor_column = column;
 }
@@ -51,6 +51,13 @@ void view_resize(TerminalView& view, int columns, int rows) {
 }
 
 void view_invalidate(TerminalView& view) { view.valid = false; }
+
+void view_scroll(TerminalView& view, int top) {
+    top = top < 0 ? 0 : top >= screen_rows ? screen_rows - 1 : top;
+    if (top == view.top) return;
+    view.top = top;
+    view.valid = false;
+}
 
 std::string sgr_sequence(Attribute attribute, bool colour) {
     attribute = visible_attribute(attribute, colour);
@@ -71,7 +78,7 @@ std::string sgr_sequence(Attribute attribute, bool colour) {
 
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame) {
     if (!view.alternate) {
-        frame += "\x1b[?1049h";
+        if (view.use_alternate) frame += "\x1b[?1049h";
         view.alternate = true;
         view.valid = false;
     }
@@ -85,33 +92,33 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
         view.attribute = default_attribute;
         view.valid = true;
     }
-    const int rows = view.terminal_rows < screen_rows ? view.terminal_rows : screen_rows;
+    const int rows = view.terminal_rows < screen_rows - view.top ? view.terminal_rows : screen_rows - view.top;
     const int columns = view.terminal_columns < screen_columns ? view.terminal_columns : screen_columns;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const Cell& want = model.cells[r][c];
+            const Cell& want = model.cells[r + view.top][c];
             Cell& shown = view.cells[r][c];
             if (want.glyph == shown.glyph &&
                 visible_attribute(want.attribute, colour) == visible_attribute(shown.attribute, colour)) {
                 continue;
             }
-            bridge_gap(model, view, r, c, colour, frame);
+            bridge_gap(model.cells[r + view.top], view, r, c, colour, frame);
             move_to(view, r, c, frame);
             const Attribute attribute = visible_attribute(want.attribute, colour);
             if (attribute != view.attribute) {
                 frame += sgr_sequence(attribute, colour);
                 view.attribute = attribute;
             }
-            append_utf8(frame, terminal_glyph(want.glyph));
+            append_glyph(frame, view.character_set, terminal_glyph(want.glyph));
             shown = want;
             // At the terminal's last column the cursor waits to wrap: its
             // place is no longer sure.
             if (++view.cursor_column >= view.terminal_columns) view.cursor_column = -1;
         }
     }
-    const int row = model.row - 1;
+    const int row = model.row - 1 - view.top;
     const int column = model.column - 1;
-    const bool show = model.shape == CursorShape::normal && row < rows && column < columns;
+    const bool show = model.shape == CursorShape::normal && row >= 0 && row < rows && column < columns;
     if (show) move_to(view, row, column, frame);
     if (view.cursor_visible != (show ? 1 : 0)) {
         frame += show ? "\x1b[?25h" : "\x1b[?25l";

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pc_model/character_set.h"
 #include "pc_model/screen_model.h"
 
 namespace console {
@@ -14,16 +15,21 @@ struct TerminalView {
     Cell cells[screen_rows][screen_columns];
     int terminal_columns = screen_columns;
     int terminal_rows = screen_rows;
-    bool alternate = false;  // the alternate screen has been entered
-    bool valid = false;      // false: the next frame redraws everything
-    int cursor_row = -1;     // terminal cursor, from 0; -1 when unknown
+    bool alternate = false;     // the screen has been taken (the alternate one where there is one)
+    bool use_alternate = true;  // false: the terminal has none, the screen is drawn in place
+    bool valid = false;         // false: the next frame redraws everything
+    int cursor_row = -1;        // terminal cursor, from 0; -1 when unknown
     int cursor_column = -1;
-    Attribute attribute = default_attribute;  // the terminal's current SGR
-    int cursor_visible = -1;                  // 1, 0, or -1 when unknown
+    Attribute attribute = default_attribute;          // the terminal's current SGR
+    int cursor_visible = -1;                          // 1, 0, or -1 when unknown
+    CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
+    int top = 0;                                      // the model's row (from 0) on the terminal's first row
 };
 
 // A new terminal size: the model's top left part that fits is shown.
 void view_resize(TerminalView& view, int columns, int rows);
+// The model's rows from `top` (from 0) on are shown; a change redraws.
+void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
 
@@ -32,9 +38,10 @@ void view_invalidate(TerminalView& view);
 std::string sgr_sequence(Attribute attribute, bool colour);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
-// the alternate screen first if needed, rings the model's pending bells,
-// and leaves the cursor where the model has it (hidden when the model's
-// shape is hidden or the cursor is off the terminal).
+// the alternate screen first if needed (where there is one; else the
+// first frame clears the screen and draws in place), rings the model's
+// pending bells, and leaves the cursor where the model has it (hidden
+// when the model's shape is hidden or the cursor is off the terminal).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace console

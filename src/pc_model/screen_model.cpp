@@ -7,8 +7,14 @@ namespace {
 
 void scroll_up(ScreenModel& model, Attribute fill) {
     if (model.keep_scrollback) {
-        char32_t* line = model.scrollback[model.scrolled_total % scrollback_lines];
-        for (int c = 0; c < screen_columns; ++c) line[c] = model.cells[0][c].glyph;
+        const std::size_t slot = model.scrolled_total % scrollback_lines;
+        char32_t* line = model.scrollback[slot];
+        unsigned char length = 0;
+        for (int c = 0; c < screen_columns; ++c) {
+            line[c] = model.cells[0][c].glyph;
+            if (model.cells[0][c].written) length = static_cast<unsigned char>(c + 1);
+        }
+        model.scrollback_length[slot] = length;
         ++model.scrolled_total;
     }
     for (int r = 1; r < screen_rows; ++r) {
@@ -31,6 +37,7 @@ void line_feed(ScreenModel& model) {
 void put_glyph(ScreenModel& model, char32_t glyph, const Attribute* attribute) {
     Cell& cell = model.cells[model.row - 1][model.column - 1];
     cell.glyph = glyph;
+    cell.written = true;
     if (attribute != nullptr) cell.attribute = *attribute;
     if (++model.column > screen_columns) {
         model.column = 1;
@@ -122,6 +129,7 @@ namespace {
 struct LineWriter {
     TranscriptSink sink;
     void* context;
+    CharacterSet set;
     char buffer[512];
     std::size_t used;
 };
@@ -131,53 +139,56 @@ void writer_flush(LineWriter& writer) {
     writer.used = 0;
 }
 
-// One line without its trailing blanks.
+// One line up to `end` columns.
 template <typename GlyphAt>
-void writer_line(LineWriter& writer, GlyphAt glyph_at) {
-    int end = screen_columns;
-    while (end > 0 && glyph_at(end - 1) == U' ') --end;
+void writer_line(LineWriter& writer, int end, GlyphAt glyph_at) {
     for (int c = 0; c < end; ++c) {
         if (writer.used + 4 > sizeof writer.buffer) writer_flush(writer);
-        writer.used += encode_utf8(glyph_at(c), writer.buffer + writer.used);
+        writer.used += encode_glyph(writer.set, glyph_at(c), writer.buffer + writer.used);
     }
     if (writer.used + 1 > sizeof writer.buffer) writer_flush(writer);
     writer.buffer[writer.used++] = '\n';
 }
 
-bool row_blank(const ScreenModel& model, int r) {
-    for (const Cell& cell : model.cells[r]) {
-        if (cell.glyph != U' ') return false;
-    }
-    return true;
+// Columns up to the row's last written cell; 0 when nothing was written.
+int written_length(const ScreenModel& model, int r) {
+    int end = screen_columns;
+    while (end > 0 && !model.cells[r][end - 1].written) --end;
+    return end;
 }
 
 }  // namespace
 
-void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context, std::size_t first_line,
-                      std::size_t end_line) {
-    LineWriter writer{sink, context, {}, 0};
+void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink sink, void* context,
+                      std::size_t first_line, std::size_t end_line) {
+    LineWriter writer{sink, context, set, {}, 0};
     const std::size_t kept = model.scrolled_total < scrollback_lines ? model.scrolled_total : scrollback_lines;
     std::size_t k = model.scrolled_total - kept;
     if (k < first_line) k = first_line;
     for (; k < model.scrolled_total && k < end_line; ++k) {
         const char32_t* line = model.scrollback[k % scrollback_lines];
-        writer_line(writer, [line](int c) { return line[c]; });
+        writer_line(writer, model.scrollback_length[k % scrollback_lines], [line](int c) { return line[c]; });
     }
-    // Blank rows count at the end only: those before `end_line` are lines.
-    const auto before_end = [&](int rows) {
-        return end_line != transcript_end && model.scrolled_total + static_cast<std::size_t>(rows) <= end_line;
-    };
-    int last = screen_rows;
-    while (last > 0 && row_blank(model, last - 1) && !before_end(last)) --last;
+    // The rows above the cursor's are lines (a line feed or a move left
+    // them); below it only rows that hold text count.
+    int last = model.row - 1;
+    for (int r = screen_rows; r > last; --r) {
+        if (written_length(model, r - 1) > 0) {
+            last = r;
+            break;
+        }
+    }
     for (int r = 0; r < last; ++r) {
         const std::size_t number = model.scrolled_total + static_cast<std::size_t>(r);
         if (number < first_line) continue;
         if (number >= end_line) break;
         const Cell* row = model.cells[r];
-        writer_line(writer, [row](int c) { return row[c].glyph; });
+        writer_line(writer, written_length(model, r), [row](int c) { return row[c].glyph; });
     }
     writer_flush(writer);
 }
+
+bool row_written(const ScreenModel& model, int row) { return written_length(model, row - 1) > 0; }
 
 std::size_t model_cursor_line(const ScreenModel& model) {
     return model.scrolled_total + static_cast<std::size_t>(model.row - 1);
@@ -186,7 +197,8 @@ std::size_t model_cursor_line(const ScreenModel& model) {
 std::string model_transcript_text(const ScreenModel& model) {
     std::string text;
     model_transcript(
-        model, [](void* context, const char* bytes, std::size_t length) {
+        model, CharacterSet::utf8,
+        [](void* context, const char* bytes, std::size_t length) {
             static_cast<std::string*>(context)->append(bytes, length);
         },
         &text);

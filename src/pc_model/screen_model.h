@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc_model/character_set.h"
 #include "pc_model/screen_size.h"
 
 namespace console {
@@ -25,7 +26,9 @@ inline constexpr Attribute default_attribute = default_foreground | default_back
 struct Cell {
     char32_t glyph = U' ';
     Attribute attribute = default_attribute;
-    friend bool operator==(const Cell&, const Cell&) = default;
+    bool written = false;  // by text or a console write since the last clear (blanks too)
+    // Equal when they show the same: whether written matters only to the transcript.
+    friend bool operator==(const Cell& a, const Cell& b) { return a.glyph == b.glyph && a.attribute == b.attribute; }
 };
 
 inline constexpr std::size_t scrollback_lines = 500;
@@ -39,7 +42,8 @@ struct ScreenModel {
     // Lines that scrolled off, oldest first in ring order; only while
     // keep_scrollback is set (the owned screen).
     char32_t scrollback[scrollback_lines][screen_columns];
-    std::size_t scrolled_total = 0;  // lines kept since the ring was emptied
+    unsigned char scrollback_length[scrollback_lines];  // columns up to the last written cell
+    std::size_t scrolled_total = 0;                     // lines kept since the ring was emptied
     bool keep_scrollback = false;
     unsigned pending_bells = 0;
     bool changed = false;  // set by every change the presenter must show
@@ -62,17 +66,19 @@ void model_print(ScreenModel& model, std::string_view text);
 void model_write(ScreenModel& model, std::string_view text);
 void model_set_shape(ScreenModel& model, CursorShape shape);
 
-// Plain-text transcript: the scrolled-off lines, then the screen rows
-// without trailing blank rows; no trailing blanks on a line; "\n" ends each
-// line. `sink` gets the text in pieces; no allocation, so it may run in a
-// signal handler. Its lines are numbered from 0 since the scrollback was
-// last emptied: screen row r is line scrolled_total + r - 1. Lines before
-// `first_line` are left out (they were written before), and so are lines
-// from `end_line` on.
+// Plain-text transcript: the scrolled-off lines, then the screen rows up
+// to the cursor's and any below it that hold text; each line up to its
+// last written cell (written blanks stay, cells never written after them
+// go); "\n" ends each line; the characters in `set`. `sink` gets the
+// text in pieces; no allocation, so it may run in a signal handler. Its lines are numbered from 0 since the scrollback
+// was last emptied: screen row r is line scrolled_total + r - 1. Lines before `first_line` are left out (they were
+// written before), and so are lines from `end_line` on.
 using TranscriptSink = void (*)(void* context, const char* bytes, std::size_t length);
 inline constexpr std::size_t transcript_end = static_cast<std::size_t>(-1);
-void model_transcript(const ScreenModel& model, TranscriptSink sink, void* context, std::size_t first_line = 0,
-                      std::size_t end_line = transcript_end);
+void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink sink, void* context,
+                      std::size_t first_line = 0, std::size_t end_line = transcript_end);
+// True when row `row` (from 1) holds a written cell.
+bool row_written(const ScreenModel& model, int row);
 // The number of the cursor's row's line: the lines before it are complete.
 std::size_t model_cursor_line(const ScreenModel& model);
 std::string model_transcript_text(const ScreenModel& model);

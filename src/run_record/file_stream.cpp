@@ -2,9 +2,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+
+#include <cstring>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -19,8 +26,10 @@ void remember_identity(FileStream& stream) {
         stream.device = info.st_dev;
         stream.inode = info.st_ino;
         stream.regular = S_ISREG(info.st_mode);
+        stream.mode = info.st_mode;
         stream.opened_size = info.st_size;
         stream.opened_mtime = info.st_mtim;
+        stream.opened_ctime = info.st_ctim;
     }
 }
 
@@ -47,6 +56,10 @@ bool refuse_stand_in(FileStream& stream) {
 
 }  // namespace
 
+const char* failure_reason(const FileStream& stream) {
+    return stream.problem != nullptr ? stream.problem : std::strerror(stream.error);
+}
+
 bool open_input(FileStream& stream, const std::string& name) {
     int fd;
     do {
@@ -65,10 +78,10 @@ bool open_input(FileStream& stream, const std::string& name) {
     return refuse_stand_in(stream);
 }
 
-bool open_output(FileStream& stream, const std::string& name) {
+bool open_output(FileStream& stream, const std::string& name, mode_t mode) {
     int fd;
     do {
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR && !console::break_requested());
     if (fd < 0) return false;
     stream = FileStream{};
@@ -77,20 +90,48 @@ bool open_output(FileStream& stream, const std::string& name) {
     return refuse_stand_in(stream);
 }
 
-bool names_standard_output(const std::string& name) {
-    if (console::closed_at_start(1)) return false;
-    struct stat named {}, standard {};
-    if (::stat(name.c_str(), &named) != 0 || ::fstat(1, &standard) != 0) return false;
-    return named.st_dev == standard.st_dev && named.st_ino == standard.st_ino;
+mode_t output_mode_for(const FileStream& input) {
+    // Set-user-ID, set-group-ID and sticky bits are not copied, as cp does not.
+    return input.regular ? input.mode & 0777 : 0666;
 }
 
-bool open_standard_output(FileStream& stream) {
+bool lock_output(const FileStream& stream) {
+    if (!stream.regular) return true;
+    // A second descriptor holds the lock to the end: the output's own is
+    // closed before the exit routine, and its close must report as before.
+    const int holder = ::fcntl(stream.fd, F_DUPFD_CLOEXEC, 3);
+    if (holder < 0) return true;  // out of descriptors: the run goes on unguarded, as before
+    if (::flock(holder, LOCK_EX | LOCK_NB) == 0) return true;
+    const int reason = errno;
+    ::close(holder);
+    // A file system without locks (some network mounts) guards nothing either way.
+    if (reason != EWOULDBLOCK) return true;
+    errno = reason;
+    return false;
+}
+
+int names_standard_descriptor(const std::string& name) {
+    struct stat named {};
+    if (::stat(name.c_str(), &named) != 0) return -1;
+    // A copy that is thrown away cannot be spoilt: /dev/null as both keeps
+    // the program's text where it always goes.
+    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return -1;
+    for (const int fd : {1, 2}) {
+        struct stat standard {};
+        if (console::closed_at_start(fd) || ::fstat(fd, &standard) != 0) continue;
+        if (named.st_dev == standard.st_dev && named.st_ino == standard.st_ino) return fd;
+    }
+    return -1;
+}
+
+bool open_standard_descriptor(FileStream& stream, int standard_fd) {
     // A duplicate shares the open file, its position and its append mode;
-    // closing it reports what a close of standard output would.
-    const int fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    // closing it reports what a close of the standard descriptor would.
+    const int fd = ::fcntl(standard_fd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     stream = FileStream{};
     stream.fd = fd;
+    stream.callers = true;
     remember_identity(stream);
     return true;
 }
@@ -123,6 +164,27 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
     }
 }
 
+bool ended_before_its_size(FileStream& stream) {
+    if (!stream.regular || stream.position >= stream.opened_size) return false;
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || info.st_size != stream.opened_size) return false;
+    struct statfs system {};
+    if (::fstatfs(stream.fd, &system) == 0) {
+        switch (system.f_type) {
+            case PROC_SUPER_MAGIC:
+            case SYSFS_MAGIC:
+            case DEBUGFS_MAGIC:
+            case TRACEFS_MAGIC:
+            case SECURITYFS_MAGIC:
+                return false;
+            default:
+                break;
+        }
+    }
+    stream.problem = "the file ended before its size";
+    return true;
+}
+
 bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
     while (size > 0) {
         // A stalled output (a pipe nobody reads) must not swallow a break:
@@ -135,14 +197,32 @@ bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t siz
         if (put > 0) {
             buffer += put;
             size -= put;
+            stream.position += put;
         } else if (put < 0 && errno == EINTR) {
             continue;
+        } else if (put < 0 && errno == EAGAIN) {
+            static_cast<void>(console::wait_writable(stream.fd));  // a break is seen at the loop's top
         } else {
             stream.error = put < 0 ? errno : EIO;
             return false;
         }
     }
     return true;
+}
+
+void write_without_blocking(FileStream& stream) {
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    // Opened again through /proc, a pipe gives a file of its own: its mode
+    // is no concern of whoever shares the one we were given.
+    const std::string self = "/proc/self/fd/" + std::to_string(stream.fd);
+    const int own = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return;
+    if (::dup3(own, stream.fd, O_CLOEXEC) < 0) {
+        ::close(own);
+        return;
+    }
+    ::close(own);
 }
 
 void enlarge_pipe(const FileStream& stream) {
@@ -156,7 +236,7 @@ void enlarge_pipe(const FileStream& stream) {
     }
 }
 
-void reserve_space(const FileStream& stream, std::int64_t length) {
+void reserve_space(FileStream& stream, std::int64_t length) {
     if (length <= 0) return;
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
@@ -165,7 +245,40 @@ void reserve_space(const FileStream& stream, std::int64_t length) {
     // The size stays as written: an unfinished copy never shows as whole.
     // A file system that cannot reserve, or a full one, is left to the
     // writes, which report it as before.
-    static_cast<void>(::fallocate(stream.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)));
+    if (::fallocate(stream.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) stream.reserved = length;
+}
+
+void give_back_reserved_space(const FileStream& stream) {
+    if (stream.fd < 0 || stream.reserved <= stream.position) return;
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    // A truncation to the size it has drops the blocks reserved beyond it
+    // (ext4 does); a file system that keeps them may still punch them out.
+    // Not on the caller's own file: another writer may share it, and what it
+    // appended since the fstat would be cut.
+    if (!stream.callers) {
+        [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
+    }
+    const std::int64_t beyond = stream.reserved - info.st_size;
+    if (beyond > 0) {
+        static_cast<void>(::fallocate(stream.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, info.st_size,
+                                      static_cast<off_t>(beyond)));
+    }
+}
+
+bool holds_what_was_written(FileStream& stream) {
+    if (!stream.regular) return true;
+    struct stat info {};
+    if (::fstat(stream.fd, &info) != 0) return true;
+    bool whole = info.st_size == stream.position;
+    if (whole && stream.position > 0) {
+        // A file system that cannot tell holes calls the whole file data.
+        const off_t hole = ::lseek(stream.fd, 0, SEEK_HOLE);
+        whole = hole < 0 || hole >= stream.position;
+        static_cast<void>(::lseek(stream.fd, static_cast<off_t>(stream.position), SEEK_SET));
+    }
+    if (!whole) stream.problem = "the file was changed by another program during the copy";
+    return whole;
 }
 
 bool sync_to_disk(FileStream& stream, const std::string& name) {
@@ -191,9 +304,15 @@ bool sync_to_disk(FileStream& stream, const std::string& name) {
     }
     const auto slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // The new name is on the disk only once its directory is: a failure
+    // there is a failed write like the file's own.
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return false;
+    if (dir_fd < 0) {
+        stream.error = errno;
+        return false;
+    }
     const bool ok = ::fsync(dir_fd) == 0;
+    if (!ok) stream.error = errno;
     ::close(dir_fd);
     return ok;
 }

@@ -23,7 +23,7 @@ struct RunState {
     std::int16_t current_byte = 0;     // last byte read; -1 once the pass met the end
     bool io_failed = false;            // a read, write, flush or close failed
     bool output_on_disk = false;       // output and its directory synced
-    bool output_is_standard_output = false;  // the copy goes to descriptor 1 as it is
+    int output_standard_fd = -1;       // 1 or 2: the copy goes to that standard descriptor as it is
 };
 
 extern RunState run_state;

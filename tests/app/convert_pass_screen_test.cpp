@@ -113,7 +113,7 @@ protected:
             return clock.at(position);
         };
         EXPECT_TRUE(run_record::open_input(run.input_stream, input));
-        EXPECT_TRUE(run_record::open_output(run.output_stream, output));
+        EXPECT_TRUE(run_record::open_output(run.output_stream, output, 0666));
         run.input_length = run_record::stream_length(run.input_stream);
         progress::draw_progress_screen();
         app::pass_block_size = block;

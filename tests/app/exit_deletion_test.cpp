@@ -55,6 +55,13 @@ struct ExitDeletion : testing::Test {
         std::fputs(text, file);
         std::fclose(file);
     }
+    // The verdict on the input's name as the exit routine asks it.
+    static DeletionVerdict verdict() {
+        app::InputEntry entry = app::open_input_entry(run_record::run_state.input_name);
+        const DeletionVerdict result = app::deletion_verdict(entry);
+        app::close_input_entry(entry);
+        return result;
+    }
     // Sets the input's modification time to the one it had at the open, plus `ns`.
     void set_mtime_from_open(long long ns) const {
         const timespec opened = run_record::run_state.input_stream.opened_mtime;
@@ -64,9 +71,7 @@ struct ExitDeletion : testing::Test {
     }
 };
 
-TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) {
-    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::allowed);
-}
+TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) { EXPECT_EQ(verdict(), DeletionVerdict::allowed); }
 
 TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
     run_record::RunState& run = run_record::run_state;
@@ -102,18 +107,23 @@ TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
              set_mtime_from_open(0);
          },
          DeletionVerdict::kept_modified},
-        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); },
-         DeletionVerdict::kept_modified},
+        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); }, DeletionVerdict::kept_modified},
         {"written a nanosecond later, size kept", [&] { set_mtime_from_open(1); }, DeletionVerdict::kept_modified},
+        {"rewritten, size and modification time put back",
+         [&] {
+             write_file(input, "xyz");
+             set_mtime_from_open(0);
+         },
+         DeletionVerdict::kept_modified},
         {"write-protected", [&] { ASSERT_EQ(::chmod(input.c_str(), 0444), 0); }, DeletionVerdict::kept},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.what);
         TearDown();
         SetUp();
-        ASSERT_EQ(app::deletion_verdict(), DeletionVerdict::allowed) << "before the change";
+        ASSERT_EQ(verdict(), DeletionVerdict::allowed) << "before the change";
         entry.change();
-        EXPECT_EQ(app::deletion_verdict(), entry.expected);
+        EXPECT_EQ(verdict(), entry.expected);
     }
 }
 
@@ -127,7 +137,7 @@ TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     run_record::close_stream(run.input_stream);
     ASSERT_TRUE(run_record::open_input(run.input_stream, fifo));
     run.input_name = fifo;
-    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::kept);
+    EXPECT_EQ(verdict(), DeletionVerdict::kept);
 }
 
 TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
@@ -136,16 +146,19 @@ TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
     // about root's 0644 file.
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    // Opened again: a change of mode since the open is a change of the file.
+    run_record::close_stream(run_record::run_state.input_stream);
+    ASSERT_TRUE(run_record::open_input(run_record::run_state.input_stream, input));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(app::deletion_verdict() == DeletionVerdict::kept ? 0 : 1);
+        ::_exit(verdict() == DeletionVerdict::kept ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(app::deletion_verdict(), DeletionVerdict::allowed) << "as root";
+    EXPECT_EQ(verdict(), DeletionVerdict::allowed) << "as root";
 }
 
 }  // namespace

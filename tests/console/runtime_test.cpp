@@ -214,6 +214,8 @@ TEST(ConsoleRuntime, NoTerminalNoWaitAndPagesWrittenBeforeEachWait) {
 
 // Keys come from the controlling terminal, one at a time without Enter,
 // not from redirected standard input; the prompt stands before the wait.
+// Only where the text goes to that terminal: through a pipe nobody may
+// see the prompt (`| wc -l`), so nothing waits there.
 TEST(ConsoleRuntime, KeysFromTheControllingTerminalNotFromStandardInput) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -221,6 +223,9 @@ TEST(ConsoleRuntime, KeysFromTheControllingTerminalNotFromStandardInput) {
     ASSERT_EQ(unlockpt(master), 0);
     const std::string slave = ptsname(master);
     const Child child = spawn_in_own_session(slave.c_str(), [](int) {
+        const int pipe_output = dup(1);
+        const int terminal = open("/dev/tty", O_WRONLY);
+        if (pipe_output < 0 || terminal < 0 || dup2(terminal, 1) != 1) return 2;
         start_plain();
         clear_screen();
         out("Press any key to continue:\n\n\n");
@@ -228,13 +233,19 @@ TEST(ConsoleRuntime, KeysFromTheControllingTerminalNotFromStandardInput) {
         out("Introduction\n");
         const int second = read_key();
         leave();
-        return key == 'k' && second == 'j' && input_untouched() ? 0 : 1;
+        // Standard output a pipe, the same terminal for keys: no wait.
+        const bool untouched = input_untouched();
+        if (dup2(pipe_output, 1) != 1) return 3;
+        const auto begin = Clock::now();
+        const int through_pipe = read_key();
+        const bool quick = ms_since(begin) < 100.0;
+        return key == 'k' && second == 'j' && through_pipe == 0 && quick && untouched ? 0 : 1;
     });
     ASSERT_GE(child.pid, 0);
-    const std::string first_page = read_until(child.output, "Press any key to continue:\n");
-    EXPECT_EQ(first_page, "Press any key to continue:\n\n\n");
+    const std::string first_page = read_until(master, "Press any key to continue:\r\n");
+    EXPECT_EQ(first_page, "Press any key to continue:\r\n\r\n\r\n");
     ASSERT_EQ(write(master, "k", 1), 1);
-    EXPECT_EQ(read_until(child.output, "Introduction\n"), "Introduction\n");
+    EXPECT_EQ(read_until(master, "Introduction\r\n"), "Introduction\r\n");
     ASSERT_EQ(write(master, "j", 1), 1);
     EXPECT_EQ(child_status(child.pid), 0);
     close(child.output);

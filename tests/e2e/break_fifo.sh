@@ -45,10 +45,15 @@ interrupt() {
     actual=$(cat "$name.out"; echo X)
 }
 
+# A script's background job starts with SIGINT ignored, and the program
+# keeps what its caller ignored; these runs get the default that a job of
+# an interactive shell has.
+breakable=(env --default-signal=INT)
+
 # --- a FIFO input that stalls after three bytes; two breaks at once ---
 mkfifo in.fifo
 stalled_writer in.fifo abc
-"$TARNOVAL" -S -K -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -K -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
 pid=$!
 if wait_until 10 has_text out.txt ABC; then
     interrupt stall "$pid" 2
@@ -62,7 +67,7 @@ fi
 
 # --- a FIFO input that nobody writes: the open itself waits ---
 mkfifo lonely.fifo
-"$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
 pid=$!
 wait_until 10 started open.out
 sleep 0.2
@@ -76,7 +81,7 @@ head -c 2000000 /dev/zero | tr '\0' 'q' > big.txt
 mkfifo out.fifo
 sleep 60 < out.fifo &
 helpers+=($!)
-"$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
 pid=$!
 wait_until 10 started write.out
 sleep 0.3

@@ -44,15 +44,21 @@ for fail_from in 2 1; do
     check "$what: output closed whole before the summary" cmp -s <(LC_ALL=C tr a-z A-Z < small.txt) out.txt
 done
 
+# --- the beep's waits end with a clock that fails (an early end reads no run clock) ---
+# The beep takes 250 ms: 10 s is a hang.
+TARNOVAL_TEST_CLOCK_FAIL_FROM=2 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" timeout 10 "$TARNOVAL" -T -I small.txt \
+    > beep.out 2> beep.err < /dev/null
+expect_eq "clock gone, -T on an early end: the beep ends, status of the missing name" 2 "$?"
+
 # --- during the pass, display on, through a pipe ---
 cp big.txt in.txt
 run 2 pass -K -I in.txt -O out.txt
 expect_eq "clock gone during the pass: status" 3 "$status"
 expect_eq "clock gone during the pass: standard error" "${abort}X" "$(cat pass.err; echo X)"
-# The screen was owned, so standard output is its transcript (rows without
-# their trailing blanks): the message stands on the last row.
+# The screen was owned, so standard output is its transcript, byte-exact:
+# the message stands on the last row, its trailing blank kept.
 expect_eq "clock gone during the pass: its message last on standard output" \
-    "Processor time not available !" "$(tail -n 1 pass.out)"
+    "Processor time not available ! " "$(tail -n 1 pass.out)"
 
 check "clock gone during the pass: no closing block" bash -c '! grep -q "to the author" pass.out'
 check "clock gone during the pass: input kept despite -K" cmp -s big.txt in.txt

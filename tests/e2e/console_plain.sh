@@ -12,11 +12,16 @@ expect_eq "pipe: no escape byte" "" "$(od -An -c usage.out | grep -F '033')"
 expect_eq "pipe: no standard error" "" "$(cat usage.err)"
 expect_eq "pipe: row 6" "Example usage: Tarnoval [options ]." "$(sed -n 6p usage.out)"
 expect_eq "pipe: row 12" "Press any key to continue:" "$(sed -n 12p usage.out)"
-expect_eq "pipe: row 15" "Introduction" "$(sed -n 15p usage.out)"
+expect_eq "pipe: row 15, its blanks kept" "Introduction  " "$(sed -n 15p usage.out)"
 expect_eq "pipe: row 22" "Press any key to continue:" "$(sed -n 22p usage.out)"
 expect_eq "pipe: rows 13 and 14 empty" $'\n' "$(sed -n 13,14p usage.out)"$'\n'
-expect_eq "pipe: no trailing blanks" "" "$(grep -c ' $' usage.out | grep -v '^0$')"
-check "pipe: no trailing blank rows" test "$(tail -c 2 usage.out | od -An -c | tr -d ' ')" != '\n\n'
+# Byte-exact: the blanks the texts end with, and nothing the screen
+# added (cells never written, blank rows below the cursor).
+expect_eq "pipe: only the texts' own trailing blanks" \
+    "$(printf '%s\n' 'DATE LAST REVISED: Mar 21 1994 ' 'Introduction  ')" \
+    "$(grep ' $' usage.out)"
+expect_eq "pipe: ends with the contact block's empty line" 'messages\n\n' \
+    "$(tail -c 10 usage.out | od -An -c | tr -d ' ')"
 check "pipe: contact block present" grep -qF "to the author" usage.out
 
 # Standard input closed: the key waits end at once, the same text.

@@ -1,7 +1,7 @@
 # The usage pages wait for a key only where a person sees the prompt and
-# can press one. Through a pipe and with TERM=dumb each page stands before
-# its wait; keys come from the terminal, never from redirected input; with
-# no terminal, or with standard output in a file, nothing waits.
+# can press one. With TERM=dumb each page stands before its wait; keys
+# come from the terminal, never from redirected input; with no terminal,
+# or with standard output in a pipe or a file, nothing waits.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 helpers=()
@@ -36,10 +36,13 @@ pages_one_key_each() {
     expect_terminal_back "$1"
 }
 
-# --- standard output a pipe on a terminal; standard input a pipe with bytes ---
+# --- standard output a pipe on a terminal: the pipe may lead anywhere
+# (| wc -l), so nothing waits; the pages still arrive whole ---
 held_fifo keys.fifo xy
 term_start 80 25 "{ '$TARNOVAL' < keys.fifo; echo \"[status \$?]\"; } | cat"
-pages_one_key_each "through a pipe"
+if check "through a pipe: no wait" term_wait_for "[status 0]" 5; then
+    expect_eq "through a pipe: both prompts shown" 2 "$(term_screen -S - | grep -c 'Press any key to continue:')"
+fi
 term_stop
 
 # --- TERM=dumb: plain text on the terminal itself ---

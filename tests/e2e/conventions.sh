@@ -24,6 +24,14 @@ expect_eq "--version: status 0" 0 "$(cat version.status)"
 expect_eq "--version: name and version" "Tarnoval version 5.0" "$(cat version.out)"
 expect_eq "--version: nothing on standard error" "" "$(cat version.err)"
 
+# Their text is all they give: one that cannot be written is a failure.
+for option in --help --version; do
+    timeout 20 "$TARNOVAL" "$option" </dev/null >/dev/full 2>full.err
+    expect_eq "$option > /dev/full: status 1" 1 "$?"
+    expect_eq "$option > /dev/full: the reason on standard error" \
+        "tarnoval: standard output: No space left on device" "$(cat full.err)"
+done
+
 # Anywhere else the long names are ordinary arguments of the scanner.
 printf 'abc' >in.txt
 run mixed -S -I in.txt -O out.txt --help

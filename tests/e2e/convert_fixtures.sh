@@ -33,7 +33,7 @@ expect_eq "all bytes: 26 changed" "Number of byte(s) change          26" "$(grep
 # A read that fails: nothing is counted as a completed pass.
 "$TARNOVAL" -S -I /proc/self/mem -O mem.out > mem.log 2>&1 < /dev/null
 expect_eq "read failure: status" 1 "$?"
-check "read failure: names the file and the reason" grep -qxF "read error on /proc/self/mem: Input/output error" mem.log
+check "read failure: names the file and the reason" grep -qxF "tarnoval: /proc/self/mem: Input/output error" mem.log
 
 # A write that fails after several blocks (file size limit, the signal
 # ignored so that the write reports it): failure, and -K keeps the input.
@@ -41,7 +41,7 @@ head -c 3000000 /dev/urandom > big
 cp big big.master
 (trap '' XFSZ; ulimit -f 1000; exec "$TARNOVAL" -S -K -I big -O big.out > big.log 2>&1 < /dev/null)
 expect_eq "write failure in mid-pass: status" 1 "$?"
-check "write failure in mid-pass: reported" grep -qxF "write error on big.out: File too large" big.log
+check "write failure in mid-pass: reported" grep -qxF "tarnoval: big.out: File too large" big.log
 check "write failure in mid-pass: input kept despite -K" cmp -s big.master big
 check "write failure in mid-pass: what was written is converted" \
     cmp -s big.out <(LC_ALL=C tr a-z A-Z < big | head -c "$(stat -c %s big.out)")

@@ -77,9 +77,11 @@ waiting_for_input() {
     done
 }
 
-# A break ends the run, but the ending it starts still beeps in full.
+# A break ends the run, but the ending it starts still beeps in full. (A
+# script's background job starts with SIGINT ignored, which the program
+# keeps: these runs get the default back.)
 mkfifo stall.fifo
-TARNOVAL_SPEAKER_WAV="$WORK/break.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
+TARNOVAL_SPEAKER_WAV="$WORK/break.wav" env --default-signal=INT "$TARNOVAL" -S -T -I stall.fifo -O out.txt > break.out 2>&1 < /dev/null &
 runner=$!
 exec 7<> stall.fifo  # a writer that never writes: the pass waits (opened without waiting for a reader)
 waiting_for_input "$runner"
@@ -91,7 +93,7 @@ check "break with -T: message" grep -qF "Control-Break pressed.  Program abortin
 check_beep "break during the pass" break.wav
 
 # Breaks that go on arriving all through the ending cut nothing short.
-TARNOVAL_SPEAKER_WAV="$WORK/breaks.wav" "$TARNOVAL" -S -T -I stall.fifo -O out.txt > breaks.out 2>&1 < /dev/null &
+TARNOVAL_SPEAKER_WAV="$WORK/breaks.wav" env --default-signal=INT "$TARNOVAL" -S -T -I stall.fifo -O out.txt > breaks.out 2>&1 < /dev/null &
 runner=$!
 exec 7<> stall.fifo
 waiting_for_input "$runner"

@@ -107,6 +107,7 @@ rows=(
     "another file under the name, same size and time (inode reuse)||in.bin|/dev/null|touch -r in.bin stamp; rm in.bin; cp other.bin in.bin; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it was replaced during the copy."
     "appended to after the pass||in.bin|/dev/null|printf 'more\n' >> in.bin|appended.bin|Input file in.bin not deleted: it changed during the copy."
     "rewritten in place after the pass||in.bin|/dev/null|printf 'new contents\n' > in.bin|rewritten.bin|Input file in.bin not deleted: it changed during the copy."
+    "rewritten in place, size and modification time put back||in.bin|/dev/null|touch -r in.bin stamp; dd if=other.bin of=in.bin conv=notrunc status=none; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it changed during the copy."
     "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|"
 )
 for row in "${rows[@]}"; do
@@ -135,7 +136,8 @@ done
 rm -f lnk stdin.lnk fd0.lnk
 
 # --- a sync or a close of the output that fails keeps the input ---
-faults=("failed fsync:TARNOVAL_TEST_IO_FAIL_FSYNC" "failed close:TARNOVAL_TEST_IO_FAIL_CLOSE")
+faults=("failed fsync:TARNOVAL_TEST_IO_FAIL_FSYNC" "failed close:TARNOVAL_TEST_IO_FAIL_CLOSE"
+        "failed sync of the output's directory:TARNOVAL_TEST_IO_FAIL_DIR_FSYNC")
 for entry in "${faults[@]}"; do
     what=${entry%%:*}
     cp master.bin in.bin
@@ -144,7 +146,108 @@ for entry in "${faults[@]}"; do
         timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null
     expect_eq "$what: status" 1 "$?"
     check "$what: input kept" cmp -s master.bin in.bin
-    check "$what: reported" grep -qxF "write error on out.bin: Input/output error" fault.out
+    check "$what: reported" grep -qxF "tarnoval: out.bin: Input/output error" fault.err
+done
+
+# --- the deletion goes through the directory the decision looked in ---
+# The preload holds the unlink until the input's directory has been
+# swapped for a link to another one that holds a file of the same name.
+rm -rf dir dir.real elsewhere
+mkdir dir elsewhere
+cp master.bin dir/in.bin
+cp master.bin elsewhere/in.bin
+rm -f out.bin gate.reached gate.go
+TARNOVAL_TEST_UNLINK_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -K -I dir/in.bin -O out.bin > swap.out 2> swap.err < /dev/null &
+pid=$!
+for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+check "directory swapped before the unlink: the run reached the unlink" test -e gate.reached
+mv dir dir.real
+ln -s elsewhere dir
+touch gate.go
+wait "$pid"
+expect_eq "directory swapped before the unlink: status" 0 "$?"
+check "directory swapped before the unlink: the input read is deleted" test ! -e dir.real/in.bin
+check "directory swapped before the unlink: the other directory's file untouched" cmp -s master.bin elsewhere/in.bin
+rm -rf dir dir.real elsewhere
+
+# --- a break during the final sync: the break's ending; the copy reached the disk ---
+cp master.bin in.bin
+rm -f out.bin gate.reached gate.go
+TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
+pid=$!
+for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+check "break during the sync: the run reached the sync" test -e gate.reached
+kill -INT "$pid"
+touch gate.go
+wait "$pid"
+expect_eq "break during the sync: status" 1 "$?"
+check "break during the sync: said so" grep -qxF "Control-Break pressed.  Program aborting ..." sync_break.out
+check "break during the sync: no count of a completed run" bash -c "! grep -qF 'Number of byte(s) change' sync_break.out"
+check "break during the sync: copy whole" cmp -s expected.bin out.bin
+check "break during the sync: input deleted, its copy is on the disk" test ! -e in.bin
+
+# --- the output is locked: a second run on it waits its turn, touching nothing ---
+cp master.bin in.bin
+rm -f out.bin gate.reached gate.go
+TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > first.out 2> first.err < /dev/null &
+pid=$!
+for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+check "second run on a locked output: the first reached its sync" test -e gate.reached
+printf 'second input\n' > second.txt
+run second -S -K -I second.txt -O out.bin
+expect_eq "second run on a locked output: status" 1 "$status"
+expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked by another process" "$(cat second.err)"
+check "second run on a locked output: its input kept" test -s second.txt
+check "second run on a locked output: the first's copy untouched" cmp -s expected.bin out.bin
+touch gate.go
+wait "$pid"
+expect_eq "first run on a locked output: status" 0 "$?"
+check "first run on a locked output: copy whole" cmp -s expected.bin out.bin
+check "first run on a locked output: input deleted" test ! -e in.bin
+
+# --- an output emptied by someone else in mid-run leaves a hole: no deletion ---
+# (some 35 slow reads, over a second, follow the emptying)
+cp master.bin in.bin
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > emptied.out 2> emptied.err < /dev/null &
+pid=$!
+for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+: > out.bin
+wait "$pid"
+expect_eq "output emptied in mid-run: status" 1 "$?"
+check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
+check "output emptied in mid-run: reported" \
+    grep -qxF "tarnoval: out.bin: the file was changed by another program during the copy" emptied.err
+
+# --- an input that ends before its size is a failed read ---
+cp master.bin in.bin
+rm -f out.bin
+TARNOVAL_TEST_IO_FAIL_NAME=in.bin TARNOVAL_TEST_IO_EOF_AFTER=300000 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > short.out 2> short.err < /dev/null
+expect_eq "input ends before its size: status" 1 "$?"
+check "input ends before its size: input kept" cmp -s master.bin in.bin
+check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
+expect_eq "a file of /proc, whose size is no promise: status" 0 \
+    "$(timeout 60 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
+
+# --- a new output gets the input's permission bits under the umask; an existing one keeps its own ---
+#   input mode | umask | output before the run (mode, or none) | output mode afterwards
+modes=("600|022|none|600" "640|022|none|640" "644|077|none|600" "755|022|none|755" "600|022|664|664")
+for entry in "${modes[@]}"; do
+    IFS='|' read -r in_mode mask before after <<< "$entry"
+    what="input $in_mode, umask $mask, output ${before/none/new}"
+    rm -f in.bin out.bin
+    cp master.bin in.bin
+    chmod "$in_mode" in.bin
+    if [ "$before" != none ]; then : > out.bin; chmod "$before" out.bin; fi
+    ( umask "$mask"; exec timeout 60 "$TARNOVAL" -S -I in.bin -O out.bin > mode.out 2>&1 < /dev/null )
+    expect_eq "$what: status" 0 "$?"
+    expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
 done
 
 finish

@@ -137,7 +137,7 @@ status=$?
 wait "$reader"
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
-check "output pipe reader gone: reported" grep -qxF "write error on out.fifo: Broken pipe" pipe_gone.out
+check "output pipe reader gone: reported" grep -qxF "tarnoval: out.fifo: Broken pipe" pipe_gone.err
 check "output pipe reader gone: input kept" cmp -s four.bin in.bin
 check "output pipe reader gone: what it read was converted" cmp -s piped.bin <(head -c 100000 expected.bin)
 
@@ -155,8 +155,9 @@ run_failing() {
     status=${PIPESTATUS[0]}
 }
 
-faults=("EIO on the input:in.bin:5:read error on in.bin: Input/output error"
-        "ENOSPC on the output:out.bin:28:write error on out.bin: No space left on device")
+written_changes=$(head -c "$fail_at" master.bin | LC_ALL=C tr -cd a-z | wc -c)
+faults=("EIO on the input:in.bin:5:tarnoval: in.bin: Input/output error"
+        "ENOSPC on the output:out.bin:28:tarnoval: out.bin: No space left on device")
 for entry in "${faults[@]}"; do
     IFS=: read -r what file error message <<< "$entry"
     for mode in -S ""; do
@@ -165,14 +166,56 @@ for entry in "${faults[@]}"; do
         run_failing "$file" "$error" failing -K $mode -I in.bin -O out.bin
         ended_by_itself "$what ($mode)" "$status"
         expect_eq "$what ($mode): status" 1 "$status"
-        check "$what ($mode): reported with the name and the reason" grep -qxF "$message" failing.out
+        check "$what ($mode): reported with the name and the reason on standard error" grep -qxF "$message" failing.err
         check "$what ($mode): closing block after the report" grep -qF 'to the author' failing.out
         check "$what ($mode): input kept despite -K" cmp -s master.bin in.bin
         converted_prefix "$what ($mode)" "$fail_at"
+        check "$what ($mode): the count is of the bytes written" \
+            grep -qxF "Number of byte(s) change          $written_changes" failing.out
         # Display on through a pipe: the screen as plain text, no escape bytes.
         check "$what ($mode): no escape byte in the pipe" bash -c "! grep -qaF $'\\e' failing.out"
     done
 done
+
+# From a pipe, which cannot be read again: the count is still of the bytes written.
+rm -f out.bin
+TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=28 \
+    LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" timeout 60 "$TARNOVAL" -S -I /dev/stdin -O out.bin < <(cat master.bin) > piped.out 2>&1
+expect_eq "ENOSPC, input from a pipe: status" 1 "$?"
+check "ENOSPC, input from a pipe: the count is of the bytes written" \
+    grep -qxF "Number of byte(s) change          $written_changes" piped.out
+
+# A run that does not complete gives back the room reserved for the whole
+# copy: a failed write, and a break in mid-pass.
+for _ in 1 2 3 4 5 6 7 8 9; do cat master.bin; done > big.bin
+# allocated_below WHAT: out.bin holds less than 2 MiB on the disk (the input is 8 MiB).
+allocated_below() {
+    expect_eq "$1: room given back" yes "$([ $(($(stat -c '%b * %B' out.bin))) -lt $((2 << 20)) ] && echo yes || echo no)"
+}
+rm -f out.bin
+run_failing out.bin 28 reserved -S -I big.bin -O out.bin
+expect_eq "failed write: status" 1 "$status"
+allocated_below "failed write"
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
+pid=$!
+for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+kill -INT "$pid"
+wait "$pid"
+expect_eq "break in mid-pass: status" 1 "$?"
+allocated_below "break in mid-pass"
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout 60 "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
+pid=$!
+for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+kill -TERM "$pid"
+wait "$pid"
+expect_eq "SIGTERM in mid-pass: ended by the signal" $((128 + 15)) "$?"
+allocated_below "SIGTERM in mid-pass"
 
 # The same write failure on a terminal: the message stands in the given-back
 # screen, the cursor is visible and the main screen is back.
@@ -182,7 +225,7 @@ TMUX_SOCKET="tarnoval-e2e-$$-enospc"
 term_start 80 25 "TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=28 \
 LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
-    check "terminal, ENOSPC: message on the screen" term_wait_for "write error on out.bin: No space left on device" 1
+    check "terminal, ENOSPC: message on the screen" term_wait_for "tarnoval: out.bin: No space left on device" 1
     check "terminal, ENOSPC: closing block on the screen" term_wait_for "to the author" 1
     expect_terminal_back "terminal, ENOSPC"
     check "terminal, ENOSPC: input kept" cmp -s master.bin in.bin

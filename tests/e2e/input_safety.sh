@@ -56,10 +56,39 @@ for target in "${targets[@]}"; do
     done
 done
 
+# Standard error as the output, as standard output is: never emptied, an
+# append stays an append, and the program's text (a rejected option's too)
+# goes to standard output instead.
+#   -O name | how standard error is opened | what it must hold afterwards
+errors=("/dev/stderr|>|expected.bin" "/proc/self/fd/2|>|expected.bin" "/dev/stderr|>>|appended.bin")
+for entry in "${errors[@]}"; do
+    IFS='|' read -r name redirection holds <<< "$entry"
+    for mode in -S ""; do
+        what="-O $name, standard error opened with $redirection, ${mode:-display}"
+        cp earlier.txt got.bin
+        eval "timeout 60 \"\$TARNOVAL\" -x $mode -I master.bin -O $name 2$redirection got.bin > got.out < /dev/null"
+        expect_eq "$what: status" 0 "$?"
+        check "$what: standard error holds exactly the copy" cmp -s "$holds" got.bin
+        check "$what: the count on standard output" grep -qF 'Number of byte(s) change' got.out
+        check "$what: the rejected option on standard output" grep -qF 'get command line option' got.out
+    done
+done
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stderr 2>&1 >/dev/null < /dev/null | gzip -c > got.gz
+gzip -dc got.gz > got.bin
+check "-O /dev/stderr into a pipe: the stream clean" cmp -s expected.bin got.bin
+
 # Standard error into the same file: our text would spoil the copy, so it goes nowhere.
 timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
 check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
+# /dev/null as the output and as standard output: nothing to spoil, the text stays on standard output.
+timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/null > /dev/null 2> got.err < /dev/null
+expect_eq "-O /dev/null > /dev/null: status" 0 "$?"
+expect_eq "-O /dev/null > /dev/null: nothing on standard error" "" "$(cat got.err)"
+# An option rejected before the output is known: its report must not land in the copy either.
+timeout 60 "$TARNOVAL" -x -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+expect_eq "a rejected option, standard error into the output too: status" 0 "$?"
+check "a rejected option, standard error into the output too: the copy alone" cmp -s expected.bin got.bin
 
 # Standard output appending to the input itself: refused, the input untouched.
 cp master.bin in.bin
@@ -98,13 +127,13 @@ cp master.bin in.bin
 rm -f out.bin
 ( ulimit -f 100; exec timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > limit.out 2> limit.err < /dev/null )
 expect_eq "file-size limit: status" 1 "$?"
-check "file-size limit: reported" grep -qxF "write error on out.bin: File too large" limit.out
+check "file-size limit: reported" grep -qxF "tarnoval: out.bin: File too large" limit.err
 check "file-size limit: input kept" cmp -s master.bin in.bin
 check "file-size limit: output is the converted start" cmp -s out.bin <(head -c "$limit_bytes" expected.bin)
 rm -f out.bin
 term_start 80 25 "ulimit -f 100; '$TARNOVAL' -K -I in.bin -O out.bin"
 if term_wait_for "[exit 1]" 30; then
-    check "file-size limit on a terminal: reported" term_wait_for "write error on out.bin: File too large" 1
+    check "file-size limit on a terminal: reported" term_wait_for "tarnoval: out.bin: File too large" 1
     expect_eq "file-size limit on a terminal: cursor visible" 1 "$(term_flag cursor_flag)"
     expect_eq "file-size limit on a terminal: main screen back" 0 "$(term_flag alternate_on)"
     check "file-size limit on a terminal: input kept" cmp -s master.bin in.bin
@@ -142,6 +171,28 @@ unset TARNOVAL_SPEAKER_WAV
 check "recording onto standard output's pipe: the stream clean" cmp -s expected.bin got.bin
 check "recording onto standard output's pipe: said so" grep -qxF \
     "speaker recording not written: /dev/stdout is the run's input or output" got.err
+# However the run ends, the recording spares every file the command line
+# names, by identity (a hard link too).
+#   what | arguments | TARNOVAL_SPEAKER_WAV | the file that must stay as it was
+recordings=(
+    "the input, no output name|-I in.bin|in.bin|in.bin"
+    "a hard link of the input, no output name|-I in.bin|in.lnk|in.bin"
+    "the input, an output that cannot be opened|-I in.bin -O no/such/dir/out.bin|in.bin|in.bin"
+    "the input, the output a hard link of it|-I in.bin -O in.lnk|in.bin|in.bin"
+    "the output, no input name|-O old.bin|old.bin|old.bin"
+)
+for entry in "${recordings[@]}"; do
+    IFS='|' read -r what arguments wav kept <<< "$entry"
+    rm -f in.bin in.lnk old.bin
+    cp master.bin in.bin
+    ln in.bin in.lnk
+    cp master.bin old.bin
+    TARNOVAL_SPEAKER_WAV=$wav timeout 60 "$TARNOVAL" -S -T $arguments > wav.out 2> wav.err < /dev/null
+    check "recording onto $what: the file untouched" cmp -s master.bin "$kept"
+    check "recording onto $what: said so" \
+        grep -qxF "speaker recording not written: $wav is the run's input or output" wav.err
+done
+rm -f in.lnk old.bin
 printf 'keep me\n' > other.txt
 TARNOVAL_SPEAKER_WAV=other.txt timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"

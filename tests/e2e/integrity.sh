@@ -107,6 +107,11 @@ LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./altered-text -S -I in.txt -O out.txt </dev/
 expect_eq "no /proc, changed text: status 1" 1 $?
 check "no /proc, changed text: says it was changed" grep -qF "Integrity check failed" noproc-altered.out
 check "no /proc, changed text: touches no file" test ! -e out.txt
+# Standard output as the output: the refusal and its contact lines go to standard error.
+./altered-text -S -I in.txt -O /dev/stdout </dev/null >altered-stdout.out 2>altered-stdout.err
+expect_eq "changed text, -O /dev/stdout: status 1" 1 $?
+check "changed text, -O /dev/stdout: nothing on standard output" test ! -s altered-stdout.out
+check "changed text, -O /dev/stdout: said on standard error" grep -qF "Integrity check failed" altered-stdout.err
 
 # Execute-only (mode 0711), run by a user who may not read it: nothing is
 # known about the file, so it must not be called damaged.

@@ -119,8 +119,9 @@ for length in 0 1 3 100; do
     on_terminal=$(rows_from "$(term_screen -S -)" | sed '/^\[exit /,$d')
     term_stop
     through_pipe=$(rows_from "$("$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
-    # Only the times may differ between two runs.
-    normal() { sed -E "s/$time_pattern/T/" <<<"$1"; }
+    # Only the times may differ between two runs; the terminal's rows
+    # lose the blanks the text ends with.
+    normal() { sed -E "s/$time_pattern/T/; s/ +\$//" <<<"$1"; }
     expect_eq "pipe, $length bytes: same rows as the terminal" "$(normal "$on_terminal")" "$(normal "$through_pipe")"
     checks=$((checks + 1))
     if "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then

@@ -114,6 +114,8 @@ check "name the system rejects: ordinary message" grep -qF " Failed to open inpu
 # --- read and write failures are reported and fail the run ---
 run full -S -I hello.txt -O /dev/full
 expect_eq "write failure: status" 1 "$status"
-check "write failure: names the file and the reason" grep -qxF "write error on /dev/full: No space left on device" full.out
+check "write failure: names the file and the reason on standard error" \
+    grep -qxF "tarnoval: /dev/full: No space left on device" full.err
+check "write failure: no reason mixed into standard output" bash -c "! grep -qF 'No space left' full.out"
 
 finish

@@ -55,8 +55,8 @@ TEST_F(ModelTest, ScrollsAtTheBottomKeepingTheLinesThatLeave) {
     EXPECT_EQ(model_row_text(model, 24), "line 27");
     EXPECT_EQ(model_row_text(model, 25), "");
     std::string expected;
-    for (int line = 1; line <= 27; ++line) expected += "line " + std::to_string(line) + "\n";
-    EXPECT_EQ(model_transcript_text(model), expected);  // no trailing blanks, no trailing blank rows
+    for (int line = 1; line <= 27; ++line) expected += "line " + std::to_string(line) + "  \n";
+    EXPECT_EQ(model_transcript_text(model), expected);  // written blanks kept, scrolled-off lines too
 }
 
 TEST_F(ModelTest, ScrollbackStaysBounded) {
@@ -71,12 +71,23 @@ TEST_F(ModelTest, ScrollbackStaysBounded) {
     EXPECT_EQ(lines, scrollback_lines + 24);
 }
 
-TEST_F(ModelTest, TranscriptKeepsInnerBlankRowsAndDropsTrailingOnes) {
+// Byte-exact where text was written: written blanks stay, cells never
+// written go; rows above the cursor are lines, blank rows below it are not.
+TEST_F(ModelTest, TranscriptKeepsWhatWasWrittenAndDropsCellsNeverWritten) {
     model_move(model, 1, 3);
     model_print(model, "third");
     model_move(model, 40, 10);
     model_print(model, "tenth   ");
-    EXPECT_EQ(model_transcript_text(model), "\n\nthird\n\n\n\n\n\n\n" + std::string(39, ' ') + "tenth\n");
+    model_move(model, 1, 5);
+    EXPECT_EQ(model_transcript_text(model), "\n\nthird\n\n\n\n\n\n\n" + std::string(39, ' ') + "tenth   \n");
+    model_clear(model);
+    model_print(model, "Mar 21 1994 \nlast\n\n");
+    EXPECT_EQ(model_transcript_text(model), "Mar 21 1994 \nlast\n\n");  // the final empty line too
+    model_clear(model);
+    model_write(model, "ab");
+    model_move(model, 1, 1);
+    model_write(model, " ");  // a blank written over text is written
+    EXPECT_EQ(model_transcript_text(model), " b\n");
 }
 
 // Writing the complete lines before each wait and the rest at the end
@@ -90,7 +101,7 @@ TEST_F(ModelTest, TranscriptInPartsBeforeEachWaitAddsUpToTheWhole) {
         const std::size_t end = model_cursor_line(model);
         std::string part;
         model_transcript(
-            model, [](void* context, const char* bytes, std::size_t length) {
+            model, CharacterSet::utf8, [](void* context, const char* bytes, std::size_t length) {
                 static_cast<std::string*>(context)->append(bytes, length);
             },
             &part, written, end);
@@ -106,7 +117,7 @@ TEST_F(ModelTest, TranscriptInPartsBeforeEachWaitAddsUpToTheWhole) {
     model_print(model, "Press any key to continue:\n\n\nthe end");
     std::string rest;
     model_transcript(
-        model, [](void* context, const char* bytes, std::size_t length) {
+        model, CharacterSet::utf8, [](void* context, const char* bytes, std::size_t length) {
             static_cast<std::string*>(context)->append(bytes, length);
         },
         &rest, written);

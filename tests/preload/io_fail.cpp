@@ -16,6 +16,16 @@
 //                                      waits (up to 60 s) until PATH.go exists:
 //                                      the test acts between the pass and
 //                                      the exit routine
+//   TARNOVAL_TEST_IO_EOF_AFTER=N       reads give the end of the file once N
+//                                      bytes have passed (a file that ends
+//                                      before its size)
+//
+// On any file, whether watched or not:
+//
+//   TARNOVAL_TEST_IO_FAIL_DIR_FSYNC=E  fsync of a directory fails with error E
+//   TARNOVAL_TEST_UNLINK_GATE=PATH     unlink and unlinkat first create
+//                                      PATH.reached, then wait (up to 60 s)
+//                                      until PATH.go exists
 //
 // Every other file and descriptor passes through untouched.
 //
@@ -141,6 +151,11 @@ extern "C" int open(const char* path, int flags, ...) {
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = reinterpret_cast<read_fn>(::dlsym(RTLD_NEXT, "read"));
+    if (fd >= 0 && fd == watched_fd.load() && std::getenv("TARNOVAL_TEST_IO_EOF_AFTER") != nullptr) {
+        const long long left = setting("TARNOVAL_TEST_IO_EOF_AFTER") - passed.load();
+        if (left <= 0) return 0;
+        if (static_cast<long long>(count) > left) count = static_cast<size_t>(left);
+    }
     const ssize_t allowed = allowance(fd, slow_read_wait(fd, count));
     if (allowed < 0) return -1;
     const ssize_t got = real(fd, buffer, static_cast<size_t>(allowed));
@@ -173,20 +188,45 @@ extern "C" int close(int fd) {
     return -1;
 }
 
+namespace {
+
+// Creates GATE.reached, then waits (up to 60 s) until GATE.go exists.
+void pass_gate(const char* gate) {
+    const std::string reached = std::string(gate) + ".reached", go = std::string(gate) + ".go";
+    static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
+    const int marker = real_open(reached.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (marker >= 0) ::close(marker);
+    struct stat info {};
+    for (int waited = 0; waited < 6000 && ::stat(go.c_str(), &info) != 0; ++waited) {
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
+extern "C" int unlink(const char* path) {
+    static const auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
+    if (const char* gate = std::getenv("TARNOVAL_TEST_UNLINK_GATE")) pass_gate(gate);
+    return real(path);
+}
+
+extern "C" int unlinkat(int directory, const char* path, int flags) {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    if (const char* gate = std::getenv("TARNOVAL_TEST_UNLINK_GATE")) pass_gate(gate);
+    return real(directory, path, flags);
+}
+
 extern "C" int fsync(int fd) {
     static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    if (fd < 0 || fd != watched_fd.load()) return real(fd);
-    if (const char* gate = std::getenv("TARNOVAL_TEST_IO_FSYNC_GATE")) {
-        const std::string reached = std::string(gate) + ".reached", go = std::string(gate) + ".go";
-        static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
-        const int marker = real_open(reached.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (marker >= 0) ::close(marker);
-        struct stat info {};
-        for (int waited = 0; waited < 6000 && ::stat(go.c_str(), &info) != 0; ++waited) {
-            const timespec pause{0, 10 * 1000 * 1000};
-            ::nanosleep(&pause, nullptr);
-        }
+    struct stat target {};
+    const int directory_error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_DIR_FSYNC"));
+    if (directory_error != 0 && ::fstat(fd, &target) == 0 && S_ISDIR(target.st_mode)) {
+        errno = directory_error;
+        return -1;
     }
+    if (fd < 0 || fd != watched_fd.load()) return real(fd);
+    if (const char* gate = std::getenv("TARNOVAL_TEST_IO_FSYNC_GATE")) pass_gate(gate);
     const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_FSYNC"));
     if (error != 0) {
         errno = error;
