@@ -26,8 +26,14 @@ install(FILES ${tarnoval_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 
-# The licence, as the machine-readable copyright file Debian packages carry,
-# made from LICENSE; and the package's changelog, compressed.
+# The upstream news and licence; the package carries them in Debian's form
+# instead (below).
+install(FILES ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT upstream_documents)
+
+# For the Debian package only (Package.cmake), which a packager's own
+# debhelper would replace: the licence as the machine-readable copyright
+# file, made from LICENSE, and the Debian-format changelog, compressed.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE tarnoval_license)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) ([^\n]*)\n\n" "" tarnoval_license_body "${tarnoval_license}")
@@ -45,7 +51,8 @@ Copyright: ${tarnoval_license_holder}
 License: Expat
  ${tarnoval_license_body}
 ")
-install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
 if(TARNOVAL_GZIP)
   set(tarnoval_changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
   add_custom_command(OUTPUT ${tarnoval_changelog}
@@ -53,7 +60,7 @@ if(TARNOVAL_GZIP)
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
     COMMENT "Compressing the changelog")
   add_custom_target(tarnoval_changelog ALL DEPENDS ${tarnoval_changelog})
-  install(FILES ${tarnoval_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${tarnoval_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 # A stripped install (the package, cmake --install --strip) also drops the
@@ -66,3 +73,6 @@ if(CMAKE_OBJCOPY)
     endif()
   ")
 endif()
+
+# Where bash-completion looks for a command's completion.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/tarnoval DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

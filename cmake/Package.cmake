@@ -1,5 +1,7 @@
-# Debian package: cmake --build --preset release --target package leaves
-# tarnoval_VERSION_ARCH.deb in the build directory.
+# Debian package: cmake --preset package && cmake --build --preset package
+# leaves tarnoval_VERSION_ARCH.deb in build/package. The package installs
+# under /usr; configured for another prefix, its contact block would name a
+# README where the package puts none.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnoval)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -15,6 +17,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(tarnoval_prefix_warning ${PROJECT_BINARY_DIR}/package_prefix_warning.cmake)
+  file(WRITE ${tarnoval_prefix_warning} "message(WARNING \"This build is configured for ${CMAKE_INSTALL_PREFIX}, the \
+package installs under /usr: its contact block names a README the package does not install. Configure with \
+-DCMAKE_INSTALL_PREFIX=/usr (cmake --preset package).\")\n")
+  set(CPACK_PRE_BUILD_SCRIPTS ${tarnoval_prefix_warning})
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The package's binary is stripped (and loses its comment section, see
@@ -25,7 +34,16 @@ find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TARNOVAL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")  # the C++ runtime is linked in
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+  if(NOT TARNOVAL_STATIC_CXX_RUNTIME)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  endif()
 endif()
+
+# One package of the program's files and the Debian-format documents
+# (Install.cmake), without the upstream news and licence they replace.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 include(CPack)

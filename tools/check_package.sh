@@ -5,8 +5,8 @@
 #
 #   tools/check_package.sh [BUILD_DIR] [--system]
 #
-# BUILD_DIR (default build/package) is configured as a release build when it
-# holds no build yet. By default the package goes into a throwaway dpkg root,
+# BUILD_DIR (default build/package, the package preset's) is configured as a
+# release build for /usr without the test framework. By default the package goes into a throwaway dpkg root,
 # which needs no privileges and leaves the machine alone. --system installs
 # it for real with dpkg -i (as root), runs /usr/bin/tarnoval and removes the
 # package again.
@@ -38,9 +38,17 @@ for tool in cmake cpack dpkg dpkg-deb groff gzip; do
 done
 
 # --- build the package: the package target leaves it in the build directory ---
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNOVAL_TESTS=OFF >/dev/null || exit 1
-fi
+# Configured as a packager's nocheck build would be: no test framework at
+# hand, so the configure notes it and builds the program alone.
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1 || {
+    cat "$work/configure.log" >&2
+    echo "configuring without GoogleTest failed" >&2
+    exit 1
+}
+check "configure without GoogleTest: says the tests are left out" \
+    grep -qF "GoogleTest not found (Debian: libgtest-dev): building the program only" "$work/configure.log"
+check "configure without GoogleTest: no test in the build" test ! -e "$build/tests/CTestTestfile.cmake"
 rm -f "$build"/tarnoval_*.deb
 cmake --build "$build" -j4 --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
@@ -83,6 +91,8 @@ check "compressed manual page" contains "-rw-r--r-- ./usr/share/man/man1/tarnova
 check "README in the documentation" contains "-rw-r--r-- ./usr/share/doc/tarnoval/README.md"
 check "copyright file" contains "-rw-r--r-- ./usr/share/doc/tarnoval/copyright"
 check "changelog" contains "-rw-r--r-- ./usr/share/doc/tarnoval/changelog.gz"
+check "no upstream licence or news beside them" sh -c "! grep -qe '/LICENSE\$' -e '/NEWS\$' '$work/contents'"
+check "bash completion" contains "-rw-r--r-- ./usr/share/bash-completion/completions/tarnoval"
 check "nothing outside /usr" test -z "$(awk '{print $2}' "$work/contents" | grep -v '^\./$' | grep -v '^\./usr/')"
 
 dpkg-deb -x "$deb" "$work/extracted"
@@ -105,6 +115,25 @@ warnings=$(groff -man -ww -z "$work/tarnoval.1" 2>&1)
 expect_eq "manual page clean under groff -man -ww -z" "" "$warnings"
 command -v file >/dev/null && check "binary is stripped" sh -c "file -b '$work/extracted/usr/bin/tarnoval' | grep -q ', stripped'"
 
+# The post-link steps of other distributions, on the packaged binary: a new
+# build id (their debuginfo step), a new run path (their relocation of every
+# program). The seal must hold after both.
+packaged="$work/extracted/usr/bin/tarnoval"
+if command -v debugedit >/dev/null && command -v patchelf >/dev/null; then
+    cp "$packaged" "$work/rebuilt-id"
+    debugedit -i --build-id-seed=tarnoval-5.0-1 "$work/rebuilt-id" >/dev/null
+    check "build id rewritten" sh -c "! cmp -s '$packaged' '$work/rebuilt-id'"
+    cp "$work/rebuilt-id" "$work/relocated"
+    patchelf --set-rpath /opt/tarnoval-store/lib "$work/relocated"
+    check "run path set" sh -c "readelf -d '$work/relocated' | grep -q /opt/tarnoval-store/lib"
+    for binary in rebuilt-id relocated; do
+        "$work/$binary" --version >"$work/$binary.out" 2>&1
+        expect_eq "$binary: runs (the seal holds)" "0 tarnoval (Tarnoval) 5.0" "$? $(head -n 1 "$work/$binary.out")"
+    done
+else
+    fail "debugedit and patchelf are missing (tools/setup_deps.sh ci installs them)"
+fi
+
 # --- install it and run the installed program ---
 # A file with every byte value, lines and no final line feed.
 {
@@ -124,6 +153,8 @@ run_installed() {
     expect_eq "$label: -S run status" 0 "$status"
     check "$label: -S output equals tr" cmp -s "$work/expected.bin" "$work/out-s.bin"
     check "$label: count line" grep -q "^Number of byte(s) change          $lower\$" "$work/stdout-s"
+    check "$label: the contact block names the installed README" \
+        grep -qxF "See /usr/share/doc/tarnoval/README.md" "$work/stdout-s"
     "$binary" -I "$work/input.bin" -O "$work/out-d.bin" </dev/null >"$work/stdout-d" 2>&1
     status=$?
     expect_eq "$label: display run status" 0 "$status"

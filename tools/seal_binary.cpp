@@ -1,6 +1,8 @@
-// Build tool: writes the digest of an executable's loaded segments into its
-// seal record. It runs on the build machine and reads executables of any
-// ELF class and byte order.
+// Build tool: writes the seal record (the digest of the code and text, the
+// ranges it covers and the record's own address) into an executable. It
+// runs on the build machine and reads executables of any ELF class and byte
+// order. Sealing again is harmless: the record is rewritten as a whole, so a
+// packager may re-seal after a post-link step that moved code or text.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,19 +24,17 @@ int main(int argc, char* argv[]) {
         }
         file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const auto offset = seal::find_record(file, seal::marker);
-    if (!offset) {
-        std::fprintf(stderr, "seal_binary: %s: no unique seal record\n", argv[1]);
-        return 1;
-    }
-    const auto digest = seal::loaded_digest(file, *offset);
-    if (!digest) {
-        std::fprintf(stderr, "seal_binary: %s: not an ELF file with its seal record in a loaded segment\n", argv[1]);
+    const auto plan = seal::plan_seal(file);
+    if (!plan) {
+        std::fprintf(stderr,
+                     "seal_binary: %s: not an ELF file with its section table, a %s record and at most %zu "
+                     "ranges of code and text\n",
+                     argv[1], seal::record_section, seal::max_ranges);
         return 1;
     }
     std::fstream out(argv[1], std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(*offset + seal::marker_size));
-    out.write(reinterpret_cast<const char*>(digest->data()), static_cast<std::streamsize>(digest->size()));
+    out.seekp(static_cast<std::streamoff>(plan->record_offset));
+    out.write(reinterpret_cast<const char*>(&plan->record), static_cast<std::streamsize>(sizeof plan->record));
     out.flush();
     if (!out) {
         std::fprintf(stderr, "seal_binary: %s: cannot write the seal\n", argv[1]);

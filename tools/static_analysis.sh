@@ -15,7 +15,7 @@ command -v cppcheck >/dev/null || { echo "cppcheck not found" >&2; exit 2; }
 
 # The compile commands come from an ordinary configure; nothing is built
 # (the one generated header is written at configure time).
-cmake -S "$root" -B "$build" -DTARNOVAL_TESTS=OFF -DTARNOVAL_FUZZ=OFF >/dev/null || exit 2
+cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF -DTARNOVAL_FUZZ=OFF >/dev/null || exit 2
 sources=$build/static-analysis-sources
 mkdir -p "$sources"
 python3 - "$build/compile_commands.json" "$root/src/" "$sources/compile_commands.json" <<'PY' || exit 2

@@ -1,117 +1,119 @@
 #include "seal/seal_check.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <span>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
-#include <fcntl.h>
-#include <sys/auxv.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <link.h>
 
-#include "seal/mapped_file.h"
 #include "seal/seal_format.h"
+#include "seal/sha256.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNOVAL_SEAL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNOVAL_SEAL_ASAN 1
+#endif
+#endif
 
 namespace seal {
 namespace {
 
-// The build tool fills the digest in the file; volatile keeps the compiler
-// from folding the marker into the code as constants, so the marker occurs
-// in the file exactly once.
+// The build tool fills in the digest, the address and the ranges in the
+// file; volatile keeps the compiler from folding the unsealed contents into
+// the code as constants.
 [[gnu::used, gnu::section(".tarnoval_seal")]] const volatile SealRecord executable_seal = unsealed_record();
 
-template <typename Bytes>
-bool same_bytes(const Bytes& own, const unsigned char* stored, std::size_t size) {
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < size; ++i) difference |= static_cast<unsigned char>(stored[i] ^ own[i]);
-    return difference == 0;
+std::uint64_t native_number(const unsigned char (&field)[8]) {
+    std::uint64_t value;
+    std::memcpy(&value, field, sizeof value);
+    return value;
 }
 
-enum class Carries { seal, other_seal, no_seal };
+struct MainProgram {
+    const ElfW(Phdr) * headers = nullptr;
+    std::size_t count = 0;
+    std::uintptr_t bias = 0;
+    bool found = false;
+};
 
-// Whether `file` carries this program's record, whose digest (read from the
-// running image) must be the one stored in the file: a file of another build
-// is not the running program.
-Carries carries_own_seal(std::span<const unsigned char> file, std::size_t& record_offset) {
-    std::array<unsigned char, marker_size> own_marker{};
-    for (std::size_t i = 0; i < own_marker.size(); ++i) own_marker[i] = executable_seal.marker[i];
-    const auto offset = find_record(file, own_marker);
-    if (!offset) return Carries::no_seal;
-    std::array<unsigned char, digest_size> own_digest{};
-    for (std::size_t i = 0; i < own_digest.size(); ++i) own_digest[i] = executable_seal.digest[i];
-    record_offset = *offset;
-    return same_bytes(own_digest, file.data() + *offset + marker_size, digest_size) ? Carries::seal
-                                                                                     : Carries::other_seal;
+// The first object the loader reports is the program itself.
+int take_first(dl_phdr_info* info, std::size_t, void* data) {
+    auto* program = static_cast<MainProgram*>(data);
+    *program = {info->dlpi_phdr, info->dlpi_phnum, info->dlpi_addr, true};
+    return 1;
 }
 
-Verdict judge(std::span<const unsigned char> file, std::size_t record_offset) {
-    const auto expected = loaded_digest(file, record_offset);
-    if (!expected) return Verdict::changed;
-    return same_bytes(*expected, file.data() + record_offset + marker_size, digest_size) ? Verdict::intact
-                                                                                         : Verdict::changed;
-}
-
-// argv[0] as a shell found it: as it stands with a slash, else the first
-// executable file of that name along PATH.
-std::string resolve_started_as(const char* started_as) {
-    if (started_as == nullptr || *started_as == '\0') return {};
-    std::string name = started_as;
-    if (name.find('/') != std::string::npos) return name;
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    const std::string_view directories = path;
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        std::size_t end = directories.find(':', start);
-        if (end == std::string_view::npos) end = directories.size();
-        std::string directory(directories.substr(start, end - start));
-        std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+// Whether the loader mapped all of `range` read-only from the file.
+bool mapped_read_only(const MainProgram& program, const Range& range) {
+    for (std::size_t i = 0; i < program.count; ++i) {
+        const ElfW(Phdr)& header = program.headers[i];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
+        if (range.address >= header.p_vaddr && range.address - header.p_vaddr <= header.p_filesz &&
+            range.size <= header.p_filesz - (range.address - header.p_vaddr)) {
+            return true;
         }
-        start = end + 1;
     }
-    return {};
+    return false;
+}
+
+#ifdef TARNOVAL_SEAL_ASAN
+// The sanitizer guards the space around each constant with bytes it marks
+// as forbidden; the hash reads past them through a copy made here, which it
+// does not watch.
+[[gnu::no_sanitize_address]] void copy_unwatched(unsigned char* to, const unsigned char* from, std::size_t size) {
+    const volatile unsigned char* source = from;
+    for (std::size_t i = 0; i < size; ++i) to[i] = source[i];
+}
+#endif
+
+void hash_mapped(sha256::Context& context, const unsigned char* bytes, std::size_t size) {
+#ifdef TARNOVAL_SEAL_ASAN
+    unsigned char piece[4096];
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t step = size - done < sizeof piece ? size - done : sizeof piece;
+        copy_unwatched(piece, bytes + done, step);
+        sha256::update(context, std::span<const unsigned char>(piece, step));
+        done += step;
+    }
+#else
+    sha256::update(context, std::span<const unsigned char>(bytes, size));
+#endif
 }
 
 }  // namespace
 
-SealCheck check_running_executable(const char* started_as) {
-    std::vector<std::string> candidates = {"/proc/self/exe"};
-    // getauxval gives the address of the name as a number.
-    if (const auto execfn = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
-        execfn != nullptr) {
-        candidates.emplace_back(execfn);
-    }
-    if (std::string resolved = resolve_started_as(started_as); !resolved.empty()) candidates.push_back(resolved);
+Verdict check_running_image() {
+    SealRecord record;
+    const volatile unsigned char* stored = &executable_seal.marker[0];
+    auto* copy = reinterpret_cast<unsigned char*>(&record);
+    for (std::size_t i = 0; i < sizeof record; ++i) copy[i] = stored[i];
 
-    SealCheck unread;       // the most telling read failure
-    SealCheck without_own;  // a readable candidate that lacks this program's seal
-    bool read_any = false;
-    for (const std::string& path : candidates) {
-        MappedFile mapped;
-        const int error = map_file(path.c_str(), mapped);
-        if (error != 0) {
-            // "Not there" says less than "not allowed", and a name the program
-            // was started by says more than /proc's: keep the last other reason.
-            if (unread.error == 0 || error != ENOENT) unread = {Verdict::unreadable, path, error};
-            continue;
-        }
-        const std::span<const unsigned char> file(mapped.data, mapped.size);
-        std::size_t record_offset = 0;
-        const Carries carries = carries_own_seal(file, record_offset);
-        const Verdict verdict = carries == Carries::seal ? judge(file, record_offset) : Verdict::changed;
-        unmap_file(mapped);
-        if (carries == Carries::seal) return {verdict, path, 0};
-        // Started through the dynamic loader, /proc/self/exe names the
-        // loader; a file of another build is another program.
-        if (!read_any) without_own = {Verdict::changed, path, 0};
-        read_any = true;
+    // An unsealed build has no ranges.
+    const std::uint64_t count = native_number(record.count);
+    if (count == 0 || count > max_ranges) return Verdict::changed;
+    MainProgram program;
+    dl_iterate_phdr(take_first, &program);
+    // Where the loader put the record, against where the link put it.
+    const auto record_at = reinterpret_cast<std::uintptr_t>(&executable_seal);
+    if (!program.found || record_at - native_number(record.address) != program.bias) return Verdict::changed;
+
+    sha256::Context context;
+    start_digest(context, record);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Range range{native_number(record.ranges[i][0]), native_number(record.ranges[i][1])};
+        if (!mapped_read_only(program, range)) return Verdict::changed;
+        // The loader's mapping of our own file, at the address it chose.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(  // NOLINT(performance-no-int-to-ptr)
+            program.bias + static_cast<std::uintptr_t>(range.address));
+        hash_mapped(context, bytes, static_cast<std::size_t>(range.size));
     }
-    return read_any ? without_own : unread;
+    const Digest digest = sha256::finish(context);
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < digest_size; ++i) {
+        difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);
+    }
+    return difference == 0 ? Verdict::intact : Verdict::changed;
 }
 
 }  // namespace seal

@@ -1,36 +1,32 @@
 #include "seal/seal_format.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
-
-#include "seal/sha256.h"
+#include <cstring>
+#include <string_view>
 
 namespace seal {
 namespace {
 
-// Where the fields of the ELF header and a program header lie, for one
-// ELF class. The seal tool reads files of the target's class and byte order,
-// which need not be its own.
+// Where the fields of the ELF header, a program header and a section
+// header lie, for one ELF class. The seal tool reads files of the target's
+// class and byte order, which need not be its own.
 struct ElfClass {
-    std::size_t header_size;
-    std::size_t phoff_at, phoff_size;
-    std::size_t shoff_at, shoff_size;
-    std::size_t phentsize_at, phnum_at, shnum_at, shstrndx_at;
-    std::size_t phdr_size;
-    std::size_t p_offset_at, p_filesz_at, word_size;
+    std::size_t header_size, word;
+    std::size_t phoff_at, shoff_at, phentsize_at, phnum_at, shentsize_at, shnum_at, shstrndx_at;
+    std::size_t phdr_size, p_flags_at, p_offset_at, p_vaddr_at, p_filesz_at;
+    std::size_t shdr_size, sh_flags_at, sh_addr_at, sh_offset_at, sh_size_at;
 };
 
-constexpr ElfClass elf32 = {52, 28, 4, 32, 4, 42, 44, 48, 50, 32, 4, 16, 4};
-constexpr ElfClass elf64 = {64, 32, 8, 40, 8, 54, 56, 60, 62, 56, 8, 32, 8};
+constexpr ElfClass elf32 = {52, 4, 28, 32, 42, 44, 46, 48, 50, 32, 24, 4, 8, 16, 40, 8, 12, 16, 20};
+constexpr ElfClass elf64 = {64, 8, 32, 40, 54, 56, 58, 60, 62, 56, 4, 8, 16, 32, 64, 8, 16, 24, 32};
 
 constexpr unsigned char elf_magic[4] = {0x7f, 'E', 'L', 'F'};
-constexpr std::uint32_t pt_load = 1;
-
-struct Region {
-    std::size_t offset;
-    std::size_t size;
-};
+constexpr std::uint64_t pt_load = 1;
+constexpr std::uint64_t pf_w = 2;
+constexpr std::uint64_t sht_progbits = 1;
+constexpr std::uint64_t sht_nobits = 8;
+constexpr std::uint64_t shf_write = 1;
+constexpr std::uint64_t shf_alloc = 2;
 
 struct ElfReader {
     std::span<const unsigned char> file;
@@ -48,50 +44,64 @@ struct ElfReader {
     }
 };
 
+void put(unsigned char* field, std::uint64_t value, bool big_endian) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        field[big_endian ? 7 - i : i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
 bool fits(std::uint64_t offset, std::uint64_t size, std::size_t file_size) {
     return offset <= file_size && size <= file_size - offset;
 }
 
-// Feeds `region` of `file` to the hash with every byte inside `masks` read as zero.
-void hash_masked(sha256::Context& context, std::span<const unsigned char> file, Region region,
-                 std::span<const Region> masks) {
-    static constexpr unsigned char zeros[64] = {};
-    std::size_t at = region.offset;
-    const std::size_t end = region.offset + region.size;
-    while (at < end) {
-        // The nearest mask that covers or follows `at`.
-        std::size_t next_start = end;
-        std::size_t next_end = end;
-        for (const Region& mask : masks) {
-            const std::size_t mask_end = mask.offset + mask.size;
-            if (mask_end <= at || mask.offset >= next_start) continue;
-            next_start = std::max(mask.offset, at);
-            next_end = std::min(mask_end, end);
+struct Segment {
+    std::uint64_t offset, address, size;
+    bool writable;
+};
+
+struct Section {
+    std::string_view name;
+    std::uint64_t type, flags, address, offset, size;
+};
+
+// The loadable segment that holds all of [address, address + size) as
+// file bytes, if any.
+const Segment* holding_segment(std::span<const Segment> segments, std::uint64_t address, std::uint64_t size) {
+    for (const Segment& segment : segments) {
+        if (address >= segment.address && address - segment.address <= segment.size &&
+            size <= segment.size - (address - segment.address)) {
+            return &segment;
         }
-        sha256::update(context, file.subspan(at, next_start - at));
-        for (std::size_t left = next_end - next_start; left > 0;) {
-            const std::size_t step = std::min(left, sizeof zeros);
-            sha256::update(context, std::span<const unsigned char>(zeros, step));
-            left -= step;
-        }
-        at = next_end;
     }
+    return nullptr;
+}
+
+// Code and constant data. Left out: the record itself (read-only with some
+// compilers), the interpreter's name, which a relocation rewrites, and the
+// unwinding tables, which only a thrown exception or a backtrace reads (a
+// sixth of the bytes, hashed at every start).
+bool covered(const Section& section) {
+    if (section.type != sht_progbits || (section.flags & shf_alloc) == 0 || (section.flags & shf_write) != 0) {
+        return false;
+    }
+    constexpr std::string_view left_out_names[] = {record_section, ".interp", ".eh_frame", ".eh_frame_hdr",
+                                                   ".gcc_except_table"};
+    for (const std::string_view left_out : left_out_names) {
+        if (section.name == left_out) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::size_t> find_record(std::span<const unsigned char> file,
-                                       std::span<const unsigned char, marker_size> marker) {
-    const auto first = std::search(file.begin(), file.end(), marker.begin(), marker.end());
-    if (first == file.end()) return std::nullopt;
-    const std::size_t offset = static_cast<std::size_t>(first - file.begin());
-    if (file.size() - offset < sizeof(SealRecord)) return std::nullopt;
-    // A second marker would make the seal's place ambiguous.
-    if (std::search(first + 1, file.end(), marker.begin(), marker.end()) != file.end()) return std::nullopt;
-    return offset;
+void start_digest(sha256::Context& context, const SealRecord& record) {
+    sha256::init(context);
+    sha256::update(context, record.address);
+    sha256::update(context, record.count);
+    sha256::update(context, std::span<const unsigned char>(&record.ranges[0][0][0], sizeof record.ranges));
 }
 
-std::optional<Digest> loaded_digest(std::span<const unsigned char> file, std::size_t record_offset) {
+std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
     if (file.size() < 16 || !std::equal(std::begin(elf_magic), std::end(elf_magic), file.begin())) {
         return std::nullopt;
     }
@@ -102,47 +112,126 @@ std::optional<Digest> loaded_digest(std::span<const unsigned char> file, std::si
     if (file.size() < layout.header_size) return std::nullopt;
     const ElfReader elf{file, byte_order == 2};
 
-    const std::uint64_t phoff = elf.number(layout.phoff_at, layout.phoff_size);
+    const std::uint64_t phoff = elf.number(layout.phoff_at, layout.word);
     const std::uint64_t phentsize = elf.number(layout.phentsize_at, 2);
     const std::uint64_t phnum = elf.number(layout.phnum_at, 2);
-    // 0xffff would put the real count in a section header, which stripping may move.
-    if (phentsize < layout.phdr_size || phnum == 0 || phnum == 0xffff ||
-        !fits(phoff, phentsize * phnum, file.size())) {
+    if (phentsize < layout.phdr_size || phnum == 0 || !fits(phoff, phentsize * phnum, file.size())) {
         return std::nullopt;
     }
-    const Region header{0, layout.header_size};
-    const Region program_headers{static_cast<std::size_t>(phoff), static_cast<std::size_t>(phentsize * phnum)};
-
-    std::vector<Region> segments;
+    std::vector<Segment> segments;
     for (std::uint64_t i = 0; i < phnum; ++i) {
         const std::size_t at = static_cast<std::size_t>(phoff + i * phentsize);
         if (elf.number(at, 4) != pt_load) continue;
-        const std::uint64_t offset = elf.number(at + layout.p_offset_at, layout.word_size);
-        const std::uint64_t size = elf.number(at + layout.p_filesz_at, layout.word_size);
-        if (!fits(offset, size, file.size())) return std::nullopt;
-        segments.push_back({static_cast<std::size_t>(offset), static_cast<std::size_t>(size)});
+        const Segment segment{elf.number(at + layout.p_offset_at, layout.word),
+                              elf.number(at + layout.p_vaddr_at, layout.word),
+                              elf.number(at + layout.p_filesz_at, layout.word),
+                              (elf.number(at + layout.p_flags_at, 4) & pf_w) != 0};
+        if (!fits(segment.offset, segment.size, file.size())) return std::nullopt;
+        segments.push_back(segment);
     }
 
-    const Region digest_field{record_offset + marker_size, digest_size};
-    if (!fits(digest_field.offset, digest_field.size, file.size())) return std::nullopt;
-    const bool record_loaded = std::any_of(segments.begin(), segments.end(), [&](const Region& segment) {
-        return record_offset >= segment.offset && record_offset - segment.offset <= segment.size &&
-               segment.size - (record_offset - segment.offset) >= sizeof(SealRecord);
-    });
-    if (!record_loaded) return std::nullopt;
+    const std::uint64_t shoff = elf.number(layout.shoff_at, layout.word);
+    const std::uint64_t shentsize = elf.number(layout.shentsize_at, 2);
+    const std::uint64_t shnum = elf.number(layout.shnum_at, 2);
+    const std::uint64_t shstrndx = elf.number(layout.shstrndx_at, 2);
+    if (shentsize < layout.shdr_size || shnum == 0 || shstrndx >= shnum ||
+        !fits(shoff, shentsize * shnum, file.size())) {
+        return std::nullopt;
+    }
+    const auto header_at = [&](std::uint64_t index) { return static_cast<std::size_t>(shoff + index * shentsize); };
+    const std::uint64_t names_offset = elf.number(header_at(shstrndx) + layout.sh_offset_at, layout.word);
+    const std::uint64_t names_size = elf.number(header_at(shstrndx) + layout.sh_size_at, layout.word);
+    if (!fits(names_offset, names_size, file.size())) return std::nullopt;
+    const std::string_view names(reinterpret_cast<const char*>(file.data() + names_offset),
+                                 static_cast<std::size_t>(names_size));
 
-    const Region masks[] = {
-        digest_field,
-        {layout.shoff_at, layout.shoff_size},
-        {layout.shnum_at, 2},
-        {layout.shstrndx_at, 2},
+    std::vector<Section> sections;
+    for (std::uint64_t i = 1; i < shnum; ++i) {
+        const std::size_t at = header_at(i);
+        const std::uint64_t name_at = elf.number(at, 4);
+        if (name_at >= names.size()) return std::nullopt;
+        const std::string_view rest = names.substr(static_cast<std::size_t>(name_at));
+        const std::size_t end = rest.find('\0');
+        if (end == std::string_view::npos) return std::nullopt;
+        const Section section{rest.substr(0, end),
+                              elf.number(at + 4, 4),
+                              elf.number(at + layout.sh_flags_at, layout.word),
+                              elf.number(at + layout.sh_addr_at, layout.word),
+                              elf.number(at + layout.sh_offset_at, layout.word),
+                              elf.number(at + layout.sh_size_at, layout.word)};
+        if ((section.flags & shf_alloc) != 0 && section.type != sht_nobits && section.size > 0) {
+            sections.push_back(section);
+        }
+    }
+    std::sort(sections.begin(), sections.end(),
+              [](const Section& a, const Section& b) { return a.address < b.address; });
+
+    // Where a section's bytes lie in the file, or none when the loader
+    // would not map them from there.
+    const auto file_offset = [&](const Section& section) -> std::optional<std::uint64_t> {
+        const Segment* segment = holding_segment(segments, section.address, section.size);
+        if (segment == nullptr || section.offset != segment->offset + (section.address - segment->address)) {
+            return std::nullopt;
+        }
+        return section.offset;
     };
+
+    SealPlan plan{0, unsealed_record()};
+    const Section* record = nullptr;
+    for (const Section& section : sections) {
+        if (section.name == record_section) record = &section;
+    }
+    if (record == nullptr || record->size < sizeof(SealRecord)) return std::nullopt;
+    const auto record_offset = file_offset(*record);
+    if (!record_offset) return std::nullopt;
+    plan.record_offset = static_cast<std::size_t>(*record_offset);
+    const auto stored = file.subspan(plan.record_offset, marker_size);
+    if (!std::equal(marker.begin(), marker.end(), stored.begin())) return std::nullopt;
+
+    // Runs of covered sections within one segment make one range: the
+    // padding between them is constant file bytes too.
+    std::vector<Range> ranges;
+    std::vector<std::uint64_t> offsets;
+    const Segment* open_in = nullptr;
+    for (const Section& section : sections) {
+        if (!covered(section)) {
+            open_in = nullptr;
+            continue;
+        }
+        const auto offset = file_offset(section);
+        if (!offset) return std::nullopt;
+        const Segment* segment = holding_segment(segments, section.address, section.size);
+        if (segment->writable) return std::nullopt;
+        if (open_in == segment) {
+            ranges.back().size = section.address + section.size - ranges.back().address;
+        } else {
+            ranges.push_back({section.address, section.size});
+            offsets.push_back(*offset);
+            open_in = segment;
+        }
+    }
+    if (ranges.empty() || ranges.size() > max_ranges) return std::nullopt;
+    for (const Range& range : ranges) {
+        if (record->address < range.address + range.size && range.address < record->address + sizeof(SealRecord)) {
+            return std::nullopt;  // a digest over itself could never match
+        }
+    }
+
+    put(plan.record.address, record->address, elf.big_endian);
+    put(plan.record.count, ranges.size(), elf.big_endian);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        put(plan.record.ranges[i][0], ranges[i].address, elf.big_endian);
+        put(plan.record.ranges[i][1], ranges[i].size, elf.big_endian);
+    }
     sha256::Context context;
-    sha256::init(context);
-    hash_masked(context, file, header, masks);
-    hash_masked(context, file, program_headers, masks);
-    for (const Region& segment : segments) hash_masked(context, file, segment, masks);
-    return sha256::finish(context);
+    start_digest(context, plan.record);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        sha256::update(context,
+                       file.subspan(static_cast<std::size_t>(offsets[i]), static_cast<std::size_t>(ranges[i].size)));
+    }
+    const Digest digest = sha256::finish(context);
+    std::memcpy(plan.record.digest, digest.data(), digest.size());
+    return plan;
 }
 
 }  // namespace seal

@@ -16,12 +16,19 @@ run help --help
 expect_eq "--help: status 0" 0 "$(cat help.status)"
 check "--help: the usage text on standard output" grep -qF "  -I <input file name>   To tell the utility the input file name." help.out
 check "--help: every option" sh -c 'for o in -I -O -K -T -S --help --version; do grep -q "^  $o " help.out || exit 1; done'
+expect_eq "--help: a usage line first" "Usage: tarnoval -I INPUT -O OUTPUT [-K] [-T] [-S]" "$(head -n 1 help.out)"
+check "--help: -K deletes the input, and the case cannot be given back" \
+    sh -c 'tr "\n" " " <help.out | grep -q "DELETES the input file.*cannot give the letter case back"'
+check "--help: where to report problems, last" sh -c 'tail -n 2 help.out | head -n 1 | grep -q "^Report problems to .*:$"'
 expect_eq "--help: nothing on standard error" "" "$(cat help.err)"
 check "--help: no key prompt, no contact block" sh -c "! grep -qe 'Press any key' -e 'Questions or suggestions' help.out"
 
 run version --version
 expect_eq "--version: status 0" 0 "$(cat version.status)"
-expect_eq "--version: name and version" "Tarnoval version 5.0" "$(cat version.out)"
+expect_eq "--version: the program's name, its package's and the version first" "tarnoval (Tarnoval) 5.0" "$(head -n 1 version.out)"
+check "--version: then the copyright" sh -c 'sed -n 2p version.out | grep -q "^Copyright (C) [0-9]\{4\} ."'
+check "--version: the licence" grep -q '^License MIT' version.out
+check "--version: no warranty" grep -qxF "There is NO WARRANTY, to the extent permitted by law." version.out
 expect_eq "--version: nothing on standard error" "" "$(cat version.err)"
 
 # Their text is all they give: one that cannot be written is a failure.

@@ -1,6 +1,7 @@
 # Installing: cmake --install, plain and with --strip, must give a binary
 # whose seal still holds (nothing seals it again after the strip), the
-# manual page, the README, the licence and the changelog; and the manual
+# manual page, the README, the licence, the news and the bash completion;
+# and the manual
 # page must be clean under groff's warnings and mandoc's lint.
 # Needs TARNOVAL_BUILD_DIR (the build tree) and TARNOVAL_SOURCE_DIR.
 source "$(dirname "$0")/lib.sh"
@@ -44,9 +45,11 @@ for mode in plain strip; do
         esac
         check "$mode: installed manual page is the source page" cmp -s "$man_source" "$WORK/page"
     fi
-    check "$mode: licence installed as the copyright file" \
-        grep -qF "Permission is hereby granted, free of charge" "$prefix/share/doc/tarnoval/copyright"
-    check "$mode: changelog installed" sh -c "zcat '$prefix/share/doc/tarnoval/changelog.gz' | grep -q '^tarnoval (5.0) '"
+    check "$mode: licence installed" cmp -s "$TARNOVAL_SOURCE_DIR/LICENSE" "$prefix/share/doc/tarnoval/LICENSE"
+    check "$mode: news installed" cmp -s "$TARNOVAL_SOURCE_DIR/NEWS" "$prefix/share/doc/tarnoval/NEWS"
+    check "$mode: the Debian package's own documents left to it" \
+        test ! -e "$prefix/share/doc/tarnoval/copyright" -a ! -e "$prefix/share/doc/tarnoval/changelog.gz"
+    check "$mode: bash completion installed" test -f "$prefix/share/bash-completion/completions/tarnoval"
     if [ -f "$TARNOVAL_SOURCE_DIR/README.md" ]; then
         check "$mode: README installed" cmp -s "$TARNOVAL_SOURCE_DIR/README.md" "$prefix/share/doc/tarnoval/README.md"
     fi

@@ -1,6 +1,6 @@
-# The executable refuses to run when a byte the loader maps has changed,
-# survives every usual way of stripping it, finds itself without /proc, and
-# says so plainly when it cannot read itself at all.
+# The executable refuses to run when a byte of its code or text has
+# changed, and survives every usual way of stripping it and the post-link
+# steps of distributions (a new build id, a relocated dynamic section).
 # Needs TARNOVAL_NO_PROC_LIB (a preload library that hides /proc).
 . "$(dirname "$0")/lib.sh"
 : "${TARNOVAL_NO_PROC_LIB:?}"
@@ -31,6 +31,12 @@ set_byte() {
     local byte
     byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
     printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# file_offset_of_text FILE: where .text lies in FILE.
+file_offset_of_text() {
+    readelf -W -S "$1" | sed -n 's/^ *\[ *[0-9]*\] \.text  *PROGBITS  *[0-9a-f]* \([0-9a-f]*\) .*/\1/p' |
+        { read -r offset; echo $((16#${offset:-0})); }
 }
 
 cp "$TARNOVAL" sealed
@@ -77,60 +83,75 @@ for kind in text code; do
     refused "stripped-altered-$kind" "stripped, changed $kind"
 done
 
-# No /proc: the program finds itself by the name it was started by.
+# The post-link steps of distributions: a new build id (what the debuginfo
+# step of RPM-based ones does), a new run path and loader (how Nix-style ones
+# relocate every program; the dynamic section and the loader's name move).
+if command -v debugedit >/dev/null && command -v patchelf >/dev/null; then
+    cp sealed rebuilt-id
+    debugedit -i --build-id-seed=tarnoval-5.0-1 rebuilt-id >/dev/null
+    check "build id rewritten: bytes changed" sh -c "! cmp -s sealed rebuilt-id"
+    runs rebuilt-id "build id rewritten"
+    loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
+    mkdir -p "$WORK/a-store-path-longer-than-the-old-one/lib"
+    ln -s "$loader" "$WORK/a-store-path-longer-than-the-old-one/lib/loader.so"
+    cp sealed relocated
+    patchelf --set-rpath "$WORK/a-store-path-longer-than-the-old-one/lib:/opt/elsewhere/lib" relocated
+    patchelf --set-interpreter "$WORK/a-store-path-longer-than-the-old-one/lib/loader.so" relocated
+    check "relocated: run path set" sh -c "readelf -d relocated | grep -q 'a-store-path-longer-than-the-old-one'"
+    runs relocated "new run path and loader"
+    cp relocated relocated-stripped
+    strip relocated-stripped
+    runs relocated-stripped "relocated, then stripped"
+    # The same text and code, wherever the relocation put them in the file.
+    cp relocated relocated-altered-text
+    set_byte relocated-altered-text "$(grep -obaF 'PLEASE WAIT' relocated | head -n 1 | cut -d: -f1)"
+    refused relocated-altered-text "relocated, changed text"
+    cp relocated relocated-altered-code
+    set_byte relocated-altered-code \
+        $(( ${code_offset:-0} + $(file_offset_of_text relocated) - $(file_offset_of_text sealed) ))
+    refused relocated-altered-code "relocated, changed code"
+else
+    fail "debugedit and patchelf are missing (tools/setup_deps.sh test installs them)"
+fi
+
+# The check reads the mapped program, not its file: no /proc needed, and a
+# program its user may run but not read (mode 0711) runs.
 rm -f out.txt
 LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
 expect_eq "no /proc: status 0" 0 $?
 expect_eq "no /proc: converts" "ABC" "$(cat out.txt 2>/dev/null)"
-# Started under another name, it finds itself by the name the kernel was given.
-rm -f out.txt
-(LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" exec -a tarnoval-elsewhere ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc-name.out 2>&1)
-expect_eq "no /proc, other argv[0]: status 0" 0 $?
-expect_eq "no /proc, other argv[0]: converts" "ABC" "$(cat out.txt 2>/dev/null)"
-# Neither /proc nor the name the kernel was given: argv[0], found along PATH.
-mkdir bin hidden && cp stripped1 bin/tarnoval-on-path && cp stripped1 hidden/
-rm -f out.txt
-(PATH="$WORK/bin:$PATH" TARNOVAL_TEST_HIDE_PATH="$WORK/hidden/" LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" \
-    exec -a tarnoval-on-path "$WORK/hidden/stripped1" -S -I in.txt -O out.txt </dev/null >noproc-path.out 2>&1)
-expect_eq "no /proc, no kernel name: status 0" 0 $?
-expect_eq "no /proc, no kernel name: converts" "ABC" "$(cat out.txt 2>/dev/null)"
-# Started through the dynamic loader, /proc/self/exe names the loader.
-loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
-if [ -x "$loader" ]; then
-    rm -f out.txt
-    "$loader" ./stripped1 -S -I in.txt -O out.txt </dev/null >loader.out 2>&1
-    expect_eq "through the loader: status 0" 0 $?
-    expect_eq "through the loader: converts" "ABC" "$(cat out.txt 2>/dev/null)"
-fi
 rm -f out.txt
 LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
 expect_eq "no /proc, changed text: status 1" 1 $?
 check "no /proc, changed text: says it was changed" grep -qF "Integrity check failed" noproc-altered.out
 check "no /proc, changed text: touches no file" test ! -e out.txt
+# Started through the dynamic loader, the program is mapped by the loader.
+loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]/\1/p')
+if [ -x "$loader" ]; then
+    runs_through_loader() {
+        rm -f out.txt
+        "$loader" "./$1" -S -I in.txt -O out.txt </dev/null >"$1-loader.out" 2>&1
+    }
+    runs_through_loader stripped1
+    expect_eq "through the loader: status 0" 0 $?
+    expect_eq "through the loader: converts" "ABC" "$(cat out.txt 2>/dev/null)"
+    runs_through_loader altered-code
+    expect_eq "through the loader, changed code: status 1" 1 $?
+fi
 # Standard output as the output: the refusal and its contact lines go to standard error.
 ./altered-text -S -I in.txt -O /dev/stdout </dev/null >altered-stdout.out 2>altered-stdout.err
 expect_eq "changed text, -O /dev/stdout: status 1" 1 $?
 check "changed text, -O /dev/stdout: nothing on standard output" test ! -s altered-stdout.out
 check "changed text, -O /dev/stdout: said on standard error" grep -qF "Integrity check failed" altered-stdout.err
 
-# Execute-only (mode 0711), run by a user who may not read it: nothing is
-# known about the file, so it must not be called damaged.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     chmod 0711 "$WORK"
     cp sealed execute-only
     chmod 0711 execute-only
-    as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-    as_nobody ./execute-only -S -I in.txt -O /dev/null </dev/null >exec-only.out 2>exec-only.err
-    expect_eq "execute-only: status 1" 1 $?
-    check "execute-only: says it cannot read itself" \
-        grep -qF "Integrity check not possible: Tarnoval cannot read its own executable file." exec-only.out
-    check "execute-only: not called damaged" sh -c "! grep -qi 'damaged' exec-only.out exec-only.err"
-    expect_eq "execute-only: the file and the reason on standard error" \
-        "tarnoval: ./execute-only: Permission denied" "$(cat exec-only.err)"
-    # The same user runs a readable copy: the refusal above is the mode's doing.
-    chmod 0755 sealed
-    as_nobody ./sealed -S -I in.txt -O /dev/null </dev/null >readable.out 2>&1
-    expect_eq "readable copy, same user: status 0" 0 $?
+    setpriv --reuid=65534 --regid=65534 --clear-groups ./execute-only -S -I in.txt -O /dev/null \
+        </dev/null >exec-only.out 2>&1
+    expect_eq "execute-only, another user: status 0" 0 $?
+    check "execute-only: no integrity message" sh -c "! grep -q 'Integrity check' exec-only.out"
 else
     echo "SKIP: the execute-only case needs root and setpriv"
 fi

@@ -1,7 +1,6 @@
 // Preload library for the tests: the machine has no /proc (a chroot, a bare
-// container). Every open of a path under /proc fails with ENOENT, and so
-// does every open of a path that begins with TARNOVAL_TEST_HIDE_PATH (as
-// written, not resolved); every other open passes through untouched.
+// container). Every open of a path under /proc fails with ENOENT; every
+// other open passes through untouched.
 // Both the plain and the 64-bit names are defined here, so the headers must
 // not turn the one into the other, nor put a fortified inline open there.
 #undef _FILE_OFFSET_BITS
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,8 +19,7 @@ using openat_fn = int (*)(int, const char*, int, ...);
 
 bool under_proc(const char* path) {
     if (path == nullptr) return false;
-    const char* hidden = std::getenv("TARNOVAL_TEST_HIDE_PATH");
-    return std::strncmp(path, "/proc/", 6) == 0 || (hidden != nullptr && *hidden != '\0' && std::strncmp(path, hidden, std::strlen(hidden)) == 0);
+    return std::strncmp(path, "/proc/", 6) == 0;
 }
 
 mode_t mode_argument(int flags, va_list arguments) {
