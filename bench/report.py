@@ -9,7 +9,7 @@ import statistics
 
 parser = argparse.ArgumentParser()
 for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "note", "machine", "load",
-             "load-end", "base"):
+             "load-end", "base", "idle", "idle-end"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
 disk = args.disk
@@ -36,16 +36,16 @@ def show(value, form="{:.2f}"):
 
 print()
 print(f"Machine: {args.machine}")
-print(f"Load: {args.load} at the start, {args.load_end} at the end; every timed run pinned to cores {args.cpus}")
+print(f"Load: {args.load} at the start, {args.load_end} at the end")
+print(f"Every timed run pinned to cores {args.cpus}: {args.idle} % idle over a second before the rounds,"
+      f" {args.idle_end} % after them")
 print(f"Files: {args.megabytes} MiB each in {disk} ({args.base}), {args.rounds} interleaved rounds;")
 print("  each cell the median [min, max] in seconds; x loop and x cat are ratios of medians to the plain")
 print("  read/write loop and to cat writing to the same place")
 if args.note:
     print(f"  {args.note}")
-cores = int(args.machine.split(" cores")[0].split()[-1]) if " cores" in args.machine else 0
-if cores and max(float(args.load.split()[0]), float(args.load_end.split()[0])) > cores / 2:
-    print(f"  The load passed half the {cores} cores: other work shared the caches, the memory and the disk,")
-    print("  and the ratios below may say more about it than about the tools.")
+if min(int(args.idle), int(args.idle_end)) < 80:
+    print("  Other work ran on the pinned cores: the ratios below may say more about it than about the tools.")
 
 destinations = [f"{disk} new", f"{disk} overwritten", "tmpfs new", "tmpfs overwritten", "/dev/null"]
 tools = ["tarnoval -S", "plain loop", "cat", "dd bs=256K", "LC_ALL=C tr a-z A-Z"]

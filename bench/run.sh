@@ -70,8 +70,31 @@ quiet = sorted(after, key=lambda core: before[core] - after[core])[:2]
 print(",".join(sorted(quiet, key=int)))
 PYTHON
 )}
+# How idle the chosen cores are (per cent, over a second): with the load
+# elsewhere (other work pinned to other cores) a high load average need not
+# touch them.
+idle_share() {
+    python3 - "$cpus" <<'PYTHON'
+import sys, time
+cores = set()
+for part in sys.argv[1].split(","):
+    low, _, high = part.partition("-")
+    cores.update(str(core) for core in range(int(low), int(high or low) + 1))
+def counts():
+    idle = total = 0
+    for line in open("/proc/stat"):
+        fields = line.split()
+        if fields[0][3:] in cores and fields[0].startswith("cpu"):
+            idle += int(fields[4]) + int(fields[5])
+            total += sum(int(field) for field in fields[1:8])
+    return idle, total
+before = counts(); time.sleep(1); after = counts()
+print(round(100 * (after[0] - before[0]) / max(1, after[1] - before[1])))
+PYTHON
+}
 pin=(taskset -c "$cpus")
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+idle_start=$(idle_share)
 
 # --- the files ---
 
@@ -258,4 +281,5 @@ for in in "${sweep[@]}"; do printf '%s\t%s\n' "$in" "$(stat -c %s "$in")"; done 
 python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.tsv --disk "$disk" \
     --svg "$svg" --rounds "$rounds" --megabytes "$megabytes" --cpus "$cpus" --note "$tmpfs_note" \
     --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; kernel $(uname -r)" \
-    --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base"
+    --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
+    --idle "$idle_start" --idle-end "$(idle_share)"
