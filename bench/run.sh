@@ -1,39 +1,100 @@
 #!/usr/bin/env bash
-# Speed of the upper-case copy against a plain copy and the usual tools.
+# Speed of the upper-case copy against the floor of one thread and the
+# usual tools, all in one interleaved session. See bench/README.md.
 #
 #   bench/run.sh [path/to/tarnoval]
 #
-# Generates a text file and a file of random bytes (BENCH_MB MiB each,
-# default 300) in BENCH_DIR (default $TMPDIR or /tmp; the report names its
-# file system, since writing to tmpfs and to a disk file system cost very
-# differently), then times every tool on both files in one interleaved session:
-# BENCH_ROUNDS rounds (default 11), each running every tool once in an order
-# that turns from round to round, the output removed after each run. Prints
-# the median of each tool and its ratio to `cat in > out`, then the ratios
-# the program is held to: -S against a plain read/write copy (dd at the
-# program's block size and at 1 MiB), -S into a FIFO against cat into the
-# same FIFO, the display against -S in the same pseudo-terminal, a 1-byte
-# run against cat (21 interleaved pairs); and the peak memory from 1 byte up.
-# BENCH_BIG=1 adds a 4 GiB file: its peak memory, and the time per GiB of
-# -S, the plain copy and cat at 1 and at 4 GiB (5 interleaved rounds, some
-# five minutes; needs 10 GiB free).
+# Environment: BENCH_MB (size of each file, default 300), BENCH_ROUNDS
+# (interleaved rounds, default 11), BENCH_DIR (where the files live, default
+# $TMPDIR or /tmp), BENCH_CPUS (the cores to pin every timed run to, default
+# the two quietest), BENCH_SVG (where the plot goes, default bench-speed.svg
+# beside the program), BENCH_BIG=1 (adds 1 GiB and 4 GiB runs; needs 10 GiB
+# free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# As root, a mount namespace of the benchmark's own holds a tmpfs for the
+# outputs; it goes away with the benchmark, whatever happens.
+if [ "$(id -u)" = 0 ] && [ -z "${BENCH_IN_NAMESPACE:-}" ] && command -v unshare > /dev/null; then
+    BENCH_IN_NAMESPACE=1 exec unshare --mount --propagation private bash "$here/run.sh" "$@"
+fi
+
 program=${1:-$here/../build/release/tarnoval}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ -x "$program" ] || { echo "no program at $program (build it: cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
-megabytes=${BENCH_MB:-300}
-rounds=${BENCH_ROUNDS:-11}
+quick=${BENCH_QUICK:-0}
+megabytes=${BENCH_MB:-$([ "$quick" = 1 ] && echo 8 || echo 300)}
+rounds=${BENCH_ROUNDS:-$([ "$quick" = 1 ] && echo 3 || echo 11)}
 base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 big=${BENCH_BIG:-0}
+svg=${BENCH_SVG:-$(dirname "$program")/bench-speed.svg}
 block_kib=256  # the program's block
+starts_per_round=5
 
-bash "$here/../tools/setup_deps.sh" bench >&2  # pv, script, /usr/bin/time
+bash "$here/../tools/setup_deps.sh" bench >&2  # g++, pv, script, /usr/bin/time, python3
 
 work=$(mktemp -d "$base/tarnoval-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+    if [ -n "${BENCH_IN_NAMESPACE:-}" ]; then umount "$work/tmpfs" 2> /dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
+disk=$(df --output=fstype "$work" | tail -1 | tr -d ' ')
+
+# --- the floor and the timer, built from bench/ ---
+
+c++ -O2 -std=c++20 -o plain_copy "$here/plain_copy.cpp"
+c++ -O2 -std=c++20 -o timed "$here/timed.cpp"
+
+tmpfs_note=""
+if [ -n "${BENCH_IN_NAMESPACE:-}" ]; then
+    mkdir tmpfs
+    mount -t tmpfs -o "size=$((megabytes * 3 + 64))m" tmpfs "$work/tmpfs"
+else
+    tmpfs_note="tmpfs: skipped (a tmpfs of the benchmark's own needs root, for a private mount namespace)"
+fi
+
+# The quietest cores, by their idle time over a second.
+cpus=${BENCH_CPUS:-$(python3 - <<'PYTHON'
+import time
+def idle():
+    cores = {}
+    for line in open("/proc/stat"):
+        if line.startswith("cpu") and line[3].isdigit():
+            fields = line.split()
+            cores[fields[0][3:]] = int(fields[4]) + int(fields[5])
+    return cores
+before = idle(); time.sleep(1); after = idle()
+quiet = sorted(after, key=lambda core: before[core] - after[core])[:2]
+print(",".join(sorted(quiet, key=int)))
+PYTHON
+)}
+# How idle the chosen cores are (per cent, over a second): with the load
+# elsewhere (other work pinned to other cores) a high load average need not
+# touch them.
+idle_share() {
+    python3 - "$cpus" <<'PYTHON'
+import sys, time
+cores = set()
+for part in sys.argv[1].split(","):
+    low, _, high = part.partition("-")
+    cores.update(str(core) for core in range(int(low), int(high or low) + 1))
+def counts():
+    idle = total = 0
+    for line in open("/proc/stat"):
+        fields = line.split()
+        if fields[0][3:] in cores and fields[0].startswith("cpu"):
+            idle += int(fields[4]) + int(fields[5])
+            total += sum(int(field) for field in fields[1:8])
+    return idle, total
+before = counts(); time.sleep(1); after = counts()
+print(round(100 * (after[0] - before[0]) / max(1, after[1] - before[1])))
+PYTHON
+}
+pin=(taskset -c "$cpus")
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+idle_start=$(idle_share)
 
 # --- the files ---
 
@@ -67,109 +128,123 @@ PYTHON
 head -c "$((megabytes * 1024 * 1024))" /dev/urandom > random.bin
 printf a > one.txt
 mkfifo fifo
+# Smaller copies of the text for the plot of time per GiB against size.
+sweep=()
+for size in 1 8 64; do
+    [ "$size" -lt "$megabytes" ] || continue
+    head -c "$((size * 1024 * 1024))" text.txt > "text-${size}m.txt"
+    sweep+=("text-${size}m.txt")
+done
+sweep+=(text.txt)
+for in in "${sweep[@]}" random.bin; do LC_ALL=C tr a-z A-Z < "$in" > "$in.upper"; done
 sync  # no writeback of the inputs during the timings
-cat text.txt random.bin > /dev/null  # in the page cache
+cat ./*.txt random.bin > /dev/null  # in the page cache
 
-# --- the tools ---
-
-names=("tarnoval -S" "read/write copy, dd bs=${block_kib}K" "read/write copy, dd bs=1M" "cat"
-       "LC_ALL=C tr a-z A-Z" "dd conv=ucase bs=1M" "tarnoval -S, in a pty" "tarnoval, display in a pty"
-       "pv | tr a-z A-Z, in a pty" "tarnoval -S into a FIFO" "cat into a FIFO")
-command_for() {  # command_for INDEX INPUT
-    local in=$2
+destinations=("$disk new" "$disk overwritten")
+[ -z "$tmpfs_note" ] && destinations+=("tmpfs new" "tmpfs overwritten")
+destinations+=("/dev/null")
+path_of() {  # path_of DESTINATION: the output's name
     case $1 in
-        0) echo "'$program' -S -I $in -O out > /dev/null" ;;
-        1) echo "dd if=$in of=out bs=${block_kib}K status=none" ;;
-        2) echo "dd if=$in of=out bs=1M status=none" ;;
-        3) echo "cat $in > out" ;;
-        4) echo "LC_ALL=C tr a-z A-Z < $in > out" ;;
-        5) echo "dd if=$in of=out conv=ucase bs=1M status=none" ;;
-        6) echo "script -qfc \"'$program' -S -I $in -O out\" /dev/null < /dev/null > /dev/null" ;;
-        7) echo "script -qfc \"'$program' -I $in -O out\" /dev/null < /dev/null > /dev/null" ;;
-        8) echo "script -qfc \"pv $in | LC_ALL=C tr a-z A-Z > out\" /dev/null < /dev/null > /dev/null" ;;
-        # Into the FIFO: the same reader drains it in both runs.
-        9) echo "cat fifo > /dev/null & r=\$!; '$program' -S -I $in -O fifo > /dev/null; wait \$r" ;;
-        10) echo "cat fifo > /dev/null & r=\$!; cat $in > fifo; wait \$r" ;;
+        "$disk new") echo out ;;
+        "$disk overwritten") echo old ;;
+        "tmpfs new") echo tmpfs/out ;;
+        "tmpfs overwritten") echo tmpfs/old ;;
+        /dev/null) echo /dev/null ;;
     esac
 }
+# The overwritten outputs already hold a whole copy before every run.
+cp random.bin old
+[ -z "$tmpfs_note" ] && cp random.bin tmpfs/old
 
-# seconds COMMAND: runs COMMAND once, prints its wall-clock time in seconds.
-seconds() {
-    local start end
-    start=$(date +%s%N)
-    eval "$1"
-    end=$(date +%s%N)
-    rm -f out
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+# --- the runs ---
+
+tools=("tarnoval -S" "plain loop" "cat" "dd bs=${block_kib}K" "LC_ALL=C tr a-z A-Z")
+# one TOOL INPUT OUTPUT: times one run of TOOL (started directly, pinned).
+one() {
+    local in=$2 out=$3
+    case $1 in
+        # Standard output a file of its own: were it /dev/null as well, the
+        # program would take it for the output and print to standard error.
+        "tarnoval -S") "${pin[@]}" ./timed -o said -- "$program" -S -I "$in" -O "$out" ;;
+        "plain loop") "${pin[@]}" ./timed -- ./plain_copy "$in" "$out" ;;
+        "cat") "${pin[@]}" ./timed -o "$out" -- cat "$in" ;;
+        "dd bs=${block_kib}K") "${pin[@]}" ./timed -- dd "if=$in" "of=$out" "bs=${block_kib}K" status=none ;;
+        "LC_ALL=C tr a-z A-Z") LC_ALL=C "${pin[@]}" ./timed -i "$in" -o "$out" -- tr a-z A-Z ;;
+        "dd conv=ucase bs=1M") "${pin[@]}" ./timed -- dd "if=$in" "of=$out" conv=ucase bs=1M status=none ;;
+        # A pseudo-terminal, and a FIFO with its reader, need a shell: it
+        # stands in front of both runs compared.
+        "tarnoval -S, in a pty")
+            "${pin[@]}" ./timed -- script -qfc "'$program' -S -I $in -O $out" /dev/null ;;
+        "tarnoval, display in a pty")
+            "${pin[@]}" ./timed -- script -qfc "'$program' -I $in -O $out" /dev/null ;;
+        "pv | tr a-z A-Z, in a pty")
+            "${pin[@]}" ./timed -- script -qfc "pv $in | LC_ALL=C tr a-z A-Z > $out" /dev/null ;;
+        "tarnoval -S into a FIFO")
+            "${pin[@]}" ./timed -- bash -c "cat fifo > /dev/null & r=\$!; '$program' -S -I $in -O fifo > /dev/null; wait \$r" ;;
+        "cat into a FIFO")
+            "${pin[@]}" ./timed -- bash -c "cat fifo > /dev/null & r=\$!; cat $in > fifo; wait \$r" ;;
+        "tarnoval --version") "${pin[@]}" ./timed -- "$program" --version ;;
+        "cat --version") "${pin[@]}" ./timed -- cat --version ;;
+    esac
+}
+extras=("dd conv=ucase bs=1M" "tarnoval -S, in a pty" "tarnoval, display in a pty" "pv | tr a-z A-Z, in a pty"
+        "tarnoval -S into a FIFO" "cat into a FIFO")
+
+# record TOOL DESTINATION INPUT: one run, its time kept; every output of
+# the program compared with tr's.
+record() {
+    local out seconds
+    out=$(path_of "$2")
+    case $1 in *FIFO) out=fifo ;; esac
+    seconds=$(one "$1" "$3" "$out")
+    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" >> times.tsv
+    if [[ $1 == tarnoval* && $out != /dev/null && $out != fifo && -e $3.upper ]]; then
+        cmp -s "$3.upper" "$out" || { echo "$1 into $2: the output of $3 differs from tr's" >&2; exit 1; }
+    fi
+    if [[ $2 == *new && $out != fifo ]]; then rm -f "$out"; fi
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-# Check the outputs once before timing anything.
+# The FIFO's output is checked once here; every other one after each run.
 for in in text.txt random.bin; do
-    eval "$(command_for 0 "$in")"
-    LC_ALL=C tr a-z A-Z < "$in" | cmp -s - out || { echo "tarnoval output differs from tr on $in" >&2; exit 1; }
-    rm -f out
+    cmp fifo "$in.upper" & reader=$!
+    "$program" -S -I "$in" -O fifo > /dev/null
+    wait $reader || { echo "tarnoval into a FIFO: the output of $in differs from tr's" >&2; exit 1; }
 done
 
-declare -A times
+# Every tool of a list once, starting at another one in every round, so
+# that none always follows the same one.
+rotated() {  # rotated ROUND ITEM...: the items, turned by ROUND
+    local round=$1; shift
+    local items=("$@") i
+    for i in "${!items[@]}"; do echo "${items[$(((i + round) % ${#items[@]}))]}"; done
+}
+: > times.tsv
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds ..." >&2
     for in in text.txt random.bin; do
-        # Each round starts with another tool, so that none always follows
-        # the same one.
-        for step in "${!names[@]}"; do
-            index=$(((step + round) % ${#names[@]}))
-            times[$in,$index]+="$(seconds "$(command_for "$index" "$in")") "
+        while read -r destination; do
+            while read -r tool; do record "$tool" "$destination" "$in"; done < <(rotated "$round" "${tools[@]}")
+        done < <(rotated "$round" "${destinations[@]}")
+        while read -r tool; do record "$tool" "$disk new" "$in"; done < <(rotated "$round" "${extras[@]}")
+    done
+    for in in "${sweep[@]}"; do
+        [ "$in" = text.txt ] && continue  # in the rounds above
+        for destination in "$disk new" "tmpfs new"; do
+            [ "$destination" = "tmpfs new" ] && [ -n "$tmpfs_note" ] && continue
+            while read -r tool; do record "$tool" "$destination" "$in"; done < <(rotated "$round" "tarnoval -S" "plain loop" "cat")
         done
     done
-done
-
-# --- the report ---
-
-echo
-echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; kernel $(uname -r); load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Files: ${megabytes} MiB each in $(df --output=fstype "$work" | tail -1) ($base), $rounds interleaved rounds, medians"
-echo
-printf "%-34s %10s %7s %12s %7s\n" "tool" "text (s)" "x cat" "random (s)" "x cat"
-printf "%-34s %10s %7s %12s %7s\n" "----" "--------" "-----" "----------" "-----"
-declare -A medians
-for in in text.txt random.bin; do
-    for index in "${!names[@]}"; do
-        medians[$in,$index]=$(tr ' ' '\n' <<< "${times[$in,$index]}" | grep . | median)
+    # Start-up: a 1-byte run and --version, started directly.
+    for _ in $(seq "$starts_per_round"); do
+        while read -r tool; do
+            case $tool in
+                *--version) seconds=$(one "$tool" one.txt /dev/null); where=stdout ;;
+                *) seconds=$(one "$tool" one.txt out); where="$disk new"; rm -f out ;;
+            esac
+            printf '%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" >> times.tsv
+        done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "tarnoval --version" "cat --version")
     done
 done
-for index in "${!names[@]}"; do
-    row=""
-    for in in text.txt random.bin; do
-        row+=$(printf " %10.3f %7s" "${medians[$in,$index]}" "$(ratio "${medians[$in,$index]}" "${medians[$in,3]}")")
-    done
-    printf "%-34s%s\n" "${names[$index]}" "$row"
-done
-
-echo
-echo "Ratios (text, random):"
-pair() {  # pair LABEL INDEX REFERENCE-INDEX
-    printf "  %-46s %s, %s\n" "$1" "$(ratio "${medians[text.txt,$2]}" "${medians[text.txt,$3]}")" \
-        "$(ratio "${medians[random.bin,$2]}" "${medians[random.bin,$3]}")"
-}
-pair "-S vs dd bs=${block_kib}K (read/write copy)" 0 1
-pair "-S vs dd bs=1M (read/write copy)" 0 2
-pair "-S into a FIFO vs cat into the same FIFO" 9 10
-pair "display vs -S, in the same pseudo-terminal" 7 6
-
-one=""
-cat_one=""
-for _ in $(seq 21); do
-    one+="$(seconds "'$program' -S -I one.txt -O out > /dev/null") "
-    cat_one+="$(seconds "cat one.txt > out") "
-done
-one=$(tr ' ' '\n' <<< "$one" | grep . | median)
-cat_one=$(tr ' ' '\n' <<< "$cat_one" | grep . | median)
-printf "  %-46s %s (%.1f ms against %.1f ms; 21 interleaved pairs, medians)\n" "1-byte run vs cat" \
-    "$(ratio "$one" "$cat_one")" "$(awk -v s="$one" 'BEGIN { print s * 1000 }')" \
-    "$(awk -v s="$cat_one" 'BEGIN { print s * 1000 }')"
 
 if [ "$big" = 1 ]; then
     echo "generating 1 GiB and 4 GiB of text ..." >&2
@@ -177,49 +252,34 @@ if [ "$big" = 1 ]; then
     truncate -s 1G text1g.txt
     for _ in 1 2 3 4; do cat text1g.txt; done > text4g.txt
     sync
+    # Time per GiB as the output outgrows what the kernel lets stay dirty;
+    # a pause after each run lets the disk settle.
+    for round in 1 2 3 4 5; do
+        echo "big round $round of 5 ..." >&2
+        for in in text1g.txt text4g.txt; do
+            while read -r tool; do record "$tool" "$disk new" "$in"; sleep 5; done < <(rotated "$round" "tarnoval -S" "plain loop" "cat")
+        done
+    done
+    sweep+=(text1g.txt text4g.txt)
 fi
 
-echo
-echo "Peak memory (KiB, /usr/bin/time -f %M):"
+echo "measuring peak memory ..." >&2
 memory_files=(one.txt text.txt random.bin)
 [ "$big" = 1 ] && memory_files+=(text4g.txt)
+: > memory.tsv
 for in in "${memory_files[@]}"; do
-    quiet=$(/usr/bin/time -f %M "$program" -S -I "$in" -O out 2>&1 >/dev/null | tail -1)
+    quiet=$(/usr/bin/time -f %M "$program" -S -I "$in" -O out 2>&1 > /dev/null | tail -1)
     rm -f out
     script -qfc "/usr/bin/time -o mem -f %M '$program' -I $in -O out" /dev/null < /dev/null > /dev/null
     shown=$(tail -1 mem)
     rm -f out mem
-    printf "  %-12s %10s bytes: -S %6s, display in a pty %6s\n" "$in" "$(stat -c %s "$in")" "$quiet" "$shown"
+    printf '%s\t%s\t%s\t%s\n' "$in" "$(stat -c %s "$in")" "$quiet" "$shown" >> memory.tsv
 done
 
-if [ "$big" = 1 ]; then
-    # Time per GiB as the output outgrows what the kernel lets stay dirty;
-    # a pause after each run lets the disk settle.
-    big_names=("tarnoval -S" "dd bs=${block_kib}K" "cat")
-    big_command() {  # big_command INDEX INPUT
-        case $1 in
-            0) echo "'$program' -S -I $2 -O out > /dev/null" ;;
-            1) echo "dd if=$2 of=out bs=${block_kib}K status=none" ;;
-            2) echo "cat $2 > out" ;;
-        esac
-    }
-    declare -A big_times
-    for round in 1 2 3 4 5; do
-        echo "big round $round of 5 ..." >&2
-        for in in text1g.txt text4g.txt; do
-            for step in 0 1 2; do
-                index=$(((step + round) % 3))
-                big_times[$in,$index]+="$(seconds "$(big_command "$index" "$in")") "
-                sleep 5
-            done
-        done
-    done
-    echo
-    echo "Time per GiB (s, medians of 5 interleaved rounds; output to $(df --output=fstype "$work" | tail -1)):"
-    for index in 0 1 2; do
-        g1=$(tr ' ' '\n' <<< "${big_times[text1g.txt,$index]}" | grep . | median)
-        g4=$(tr ' ' '\n' <<< "${big_times[text4g.txt,$index]}" | grep . | median)
-        g4=$(awk -v t="$g4" 'BEGIN { print t / 4 }')
-        printf "  %-12s 1 GiB %.3f, 4 GiB %.3f per GiB (x%s)\n" "${big_names[$index]}" "$g1" "$g4" "$(ratio "$g4" "$g1")"
-    done
-fi
+for in in "${sweep[@]}"; do printf '%s\t%s\n' "$in" "$(stat -c %s "$in")"; done > sizes.tsv
+
+python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.tsv --disk "$disk" \
+    --svg "$svg" --rounds "$rounds" --megabytes "$megabytes" --cpus "$cpus" --note "$tmpfs_note" \
+    --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; kernel $(uname -r)" \
+    --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
+    --idle "$idle_start" --idle-end "$(idle_share)"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "run_record/space_reservation.h"
 
 namespace run_record {
 namespace {
@@ -240,6 +241,7 @@ void reserve_space(FileStream& stream, std::int64_t length) {
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
     if (::lseek(stream.fd, 0, SEEK_CUR) != 0) return;
+    if (!reservation_pays_for(stream.fd)) return;
     // The size stays as written: an unfinished copy never shows as whole.
     // A file system that cannot reserve, or a full one, is left to the
     // writes, which report it as before.

@@ -76,7 +76,8 @@ void enlarge_pipe(const FileStream& stream);
 // a pipe that cannot be opened again, is left as it is.
 void write_without_blocking(FileStream& stream);
 // An empty regular output gets the input's length reserved on the disk at
-// once: the file system then need not find room for it write by write.
+// once, on the file systems where that pays (space_reservation.h): the file
+// system then need not find room for it write by write.
 void reserve_space(FileStream& stream, std::int64_t length);
 // Gives back what was reserved beyond the end of the file: a run that ends
 // before the whole input is written must not hold the room for it.

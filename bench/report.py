@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""The report of bench/run.sh: medians with min and max, ratios of medians,
+the targets the program is held to, peak memory, and time per GiB against
+size as a terminal chart and an SVG, all from one run's times."""
+import argparse
+import collections
+import math
+import statistics
+
+parser = argparse.ArgumentParser()
+for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "note", "machine", "load",
+             "load-end", "base", "idle", "idle-end"):
+    parser.add_argument("--" + name, required=True)
+args = parser.parse_args()
+disk = args.disk
+
+times = collections.defaultdict(list)
+for line in open(args.times):
+    tool, destination, source, seconds = line.rstrip("\n").split("\t")
+    times[tool, destination, source].append(float(seconds))
+sizes = {name: int(size) for name, size in (line.split() for line in open(args.sizes))}
+
+
+def median(key):
+    return statistics.median(times[key]) if times.get(key) else None
+
+
+def ratio(key, reference):
+    a, b = median(key), median(reference)
+    return a / b if a is not None and b else None
+
+
+def show(value, form="{:.2f}"):
+    return "-" if value is None else form.format(value)
+
+
+print()
+print(f"Machine: {args.machine}")
+print(f"Load: {args.load} at the start, {args.load_end} at the end")
+print(f"Every timed run pinned to cores {args.cpus}: {args.idle} % idle over a second before the rounds,"
+      f" {args.idle_end} % after them")
+print(f"Files: {args.megabytes} MiB each in {disk} ({args.base}), {args.rounds} interleaved rounds;")
+print("  each cell the median [min, max] in seconds; x loop and x cat are ratios of medians to the plain")
+print("  read/write loop and to cat writing to the same place")
+if args.note:
+    print(f"  {args.note}")
+if min(int(args.idle), int(args.idle_end)) < 80:
+    print("  Other work ran on the pinned cores: the ratios below may say more about it than about the tools.")
+
+destinations = [f"{disk} new", f"{disk} overwritten", "tmpfs new", "tmpfs overwritten", "/dev/null"]
+tools = ["tarnoval -S", "plain loop", "cat", "dd bs=256K", "LC_ALL=C tr a-z A-Z"]
+extras = ["dd conv=ucase bs=1M", "tarnoval -S, in a pty", "tarnoval, display in a pty", "pv | tr a-z A-Z, in a pty",
+          "tarnoval -S into a FIFO", "cat into a FIFO"]
+for source, title in (("text.txt", "text"), ("random.bin", "random bytes")):
+    print()
+    print(f"{title:44} {'median':>7} {'min':>7} {'max':>7} {'x loop':>7} {'x cat':>7}")
+    rows = [(tool, destination) for destination in destinations for tool in tools]
+    rows += [(tool, f"{disk} new") for tool in extras]
+    last = None
+    for tool, destination in rows:
+        key = (tool, destination, source)
+        if not times.get(key):
+            continue
+        if destination != last and last is not None:
+            print()
+        last = destination
+        values = times[key]
+        where = "" if "pty" in tool or "FIFO" in tool else f", {destination}"
+        print(f"  {tool + where:42} {median(key):7.3f} {min(values):7.3f} {max(values):7.3f}"
+              f" {show(ratio(key, ('plain loop', destination, source))):>7}"
+              f" {show(ratio(key, ('cat', destination, source))):>7}")
+
+print()
+print("Held to (ratios of medians; text, random bytes):")
+
+
+def held(label, key, reference, target=None):
+    values = [ratio((key[0], key[1], source), (reference[0], reference[1], source))
+              for source in ("text.txt", "random.bin")]
+    if any(value is None for value in values):
+        print(f"  {label:52} not measured")
+        return
+    verdict = ""
+    if target is not None:
+        verdict = f"   target <= {target:.2f}: " + ("met" if max(values) <= target else "NOT MET")
+    print(f"  {label:52} {values[0]:.2f}, {values[1]:.2f}{verdict}")
+
+
+held(f"new copy on tmpfs vs the plain loop", ("tarnoval -S", "tmpfs new"), ("plain loop", "tmpfs new"), 1.05)
+held(f"new copy on {disk} vs the plain loop", ("tarnoval -S", f"{disk} new"), ("plain loop", f"{disk} new"), 0.95)
+held(f"overwritten on tmpfs vs the plain loop", ("tarnoval -S", "tmpfs overwritten"),
+     ("plain loop", "tmpfs overwritten"))
+held(f"overwritten on {disk} vs the plain loop", ("tarnoval -S", f"{disk} overwritten"),
+     ("plain loop", f"{disk} overwritten"))
+held("into /dev/null vs the plain loop", ("tarnoval -S", "/dev/null"), ("plain loop", "/dev/null"))
+held("into a FIFO vs cat into the same FIFO", ("tarnoval -S into a FIFO", f"{disk} new"),
+     ("cat into a FIFO", f"{disk} new"))
+held("display vs -S, in the same pseudo-terminal", ("tarnoval, display in a pty", f"{disk} new"),
+     ("tarnoval -S, in a pty", f"{disk} new"))
+
+print()
+print("Start-up, started directly (ms; median [min, max]):")
+starts = [("tarnoval -S, 1 byte", ("tarnoval -S", f"{disk} new", "one.txt")),
+          ("cat, 1 byte", ("cat", f"{disk} new", "one.txt")),
+          ("plain loop, 1 byte", ("plain loop", f"{disk} new", "one.txt")),
+          ("tarnoval --version", ("tarnoval --version", "stdout", "one.txt")),
+          ("cat --version", ("cat --version", "stdout", "one.txt"))]
+for label, key in starts:
+    values = times.get(key)
+    if values:
+        print(f"  {label:24} {median(key) * 1000:6.2f} [{min(values) * 1000:.2f}, {max(values) * 1000:.2f}]"
+              f"  ({len(values)} runs)")
+for label, key, reference in (("1-byte run vs cat", starts[0][1], starts[1][1]),
+                              ("--version vs cat --version", starts[3][1], starts[4][1])):
+    value = ratio(key, reference)
+    if value is not None:
+        print(f"  {label:52} {value:.2f}   target <= 1.30: " + ("met" if value <= 1.30 else "NOT MET"))
+
+print()
+print("Peak memory (KiB, /usr/bin/time -f %M):")
+for line in open(args.memory):
+    name, size, quiet, shown = line.split()
+    print(f"  {name:12} {int(size):>11} bytes: -S {quiet:>6}, display in a pty {shown:>6}")
+
+# --- time per GiB against size ---
+
+series = [("tarnoval -S", f"{disk} new"), ("plain loop", f"{disk} new"), ("cat", f"{disk} new"),
+          ("tarnoval -S", "tmpfs new"), ("plain loop", "tmpfs new"), ("cat", "tmpfs new")]
+ordered = sorted(sizes, key=sizes.get)
+points = {}
+for tool, destination in series:
+    line = [(sizes[name], median((tool, destination, name)) / (sizes[name] / 2**30))
+            for name in ordered if times.get((tool, destination, name))]
+    if line:
+        points[tool, destination] = line
+
+
+def size_label(size):
+    return f"{size / 2**30:.0f} GiB" if size >= 2**30 else f"{size / 2**20:.0f} MiB"
+
+
+print()
+print("Time per GiB against size (s/GiB, medians; new copies):")
+peak = max(value for line in points.values() for _, value in line)
+width = 40
+for size in sorted({size for line in points.values() for size, _ in line}):
+    for index, ((tool, destination), line) in enumerate(points.items()):
+        value = dict(line).get(size)
+        if value is None:
+            continue
+        bar = "#" * max(1, round(value / peak * width))
+        label = size_label(size) if index == 0 else ""
+        print(f"  {label:>8}  {tool + ', ' + destination:26} {bar:{width}} {value:.3f}")
+    print()
+
+# The same as an SVG: a line per tool and place, size on a log scale.
+w, h, left, right, top, bottom = 720, 420, 70, 200, 30, 50
+all_sizes = [size for line in points.values() for size, _ in line]
+low, high = math.log2(min(all_sizes)), math.log2(max(all_sizes))
+high = high if high > low else low + 1
+ceiling = peak * 1.1
+
+
+def x_of(size):
+    return left + (math.log2(size) - low) / (high - low) * (w - left - right)
+
+
+def y_of(value):
+    return h - bottom - value / ceiling * (h - top - bottom)
+
+
+colours = ["#c0392b", "#2c3e50", "#27ae60", "#e67e22", "#7f8c8d", "#16a085"]
+parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" font-family="sans-serif" font-size="12">',
+         f'<rect width="{w}" height="{h}" fill="white"/>',
+         f'<text x="{left}" y="18">Time per GiB against size (medians of {args.rounds} interleaved rounds)</text>',
+         f'<line x1="{left}" y1="{h - bottom}" x2="{w - right}" y2="{h - bottom}" stroke="black"/>',
+         f'<line x1="{left}" y1="{top}" x2="{left}" y2="{h - bottom}" stroke="black"/>',
+         f'<text x="{(left + w - right) / 2}" y="{h - 12}" text-anchor="middle">file size</text>',
+         f'<text x="16" y="{(top + h - bottom) / 2}" transform="rotate(-90 16 {(top + h - bottom) / 2})" '
+         f'text-anchor="middle">seconds per GiB</text>']
+for size in sorted(set(all_sizes)):
+    parts.append(f'<text x="{x_of(size):.1f}" y="{h - bottom + 16}" text-anchor="middle">{size_label(size)}</text>')
+# Round ticks: the smallest of 1, 2 or 5 times a power of ten that gives at
+# most six of them.
+tick = next(m * 10**e for e in range(-3, 4) for m in (1, 2, 5) if ceiling / (m * 10**e) <= 6)
+for step in range(int(ceiling / tick) + 1):
+    value = step * tick
+    parts.append(f'<text x="{left - 6}" y="{y_of(value) + 4:.1f}" text-anchor="end">{value:g}</text>')
+    parts.append(f'<line x1="{left}" y1="{y_of(value):.1f}" x2="{w - right}" y2="{y_of(value):.1f}" stroke="#ddd"/>')
+for index, ((tool, destination), line) in enumerate(points.items()):
+    colour = colours[index % len(colours)]
+    dash = ' stroke-dasharray="5,3"' if destination == "tmpfs new" else ""
+    path = " ".join(f"{x_of(size):.1f},{y_of(value):.1f}" for size, value in line)
+    parts.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"{dash}/>')
+    for size, value in line:
+        parts.append(f'<circle cx="{x_of(size):.1f}" cy="{y_of(value):.1f}" r="3" fill="{colour}"/>')
+    y = top + 10 + index * 18
+    parts.append(f'<line x1="{w - right + 12}" y1="{y}" x2="{w - right + 36}" y2="{y}" stroke="{colour}" '
+                 f'stroke-width="2"{dash}/>')
+    parts.append(f'<text x="{w - right + 42}" y="{y + 4}">{tool}, {destination}</text>')
+parts.append("</svg>")
+try:
+    with open(args.svg, "w") as out:
+        out.write("\n".join(parts) + "\n")
+    print(f"The same chart as an SVG: {args.svg}")
+except OSError as error:
+    print(f"No SVG written ({args.svg}: {error.strerror}); BENCH_SVG chooses another place")

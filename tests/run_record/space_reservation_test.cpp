@@ -1,0 +1,72 @@
+// The output's length is reserved only where that pays: on ext4, never on
+// tmpfs (where it would allocate and zero every page before the copy
+// writes it). Checked on real files by the blocks the file system holds.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "run_record/file_stream.h"
+#include "run_record/space_reservation.h"
+
+namespace {
+
+constexpr std::int64_t length = 4 * 1024 * 1024;
+
+blkcnt_t blocks_after_reserving(int fd) {
+    run_record::FileStream stream;
+    stream.fd = fd;
+    run_record::reserve_space(stream, length);
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_size, 0) << "a reservation must leave the size as written";
+    return info.st_blocks;
+}
+
+TEST(SpaceReservation, OnlyMeasuredFileSystemsGainIt) {
+    struct Case {
+        std::uint32_t type;
+        bool pays;
+    };
+    for (const Case& c : {Case{EXT4_SUPER_MAGIC, true}, Case{TMPFS_MAGIC, false}, Case{XFS_SUPER_MAGIC, false},
+                          Case{BTRFS_SUPER_MAGIC, false}, Case{0, false}}) {
+        EXPECT_EQ(run_record::reservation_pays(c.type), c.pays) << std::hex << c.type;
+    }
+    // A descriptor the file system of which cannot be told gets nothing.
+    EXPECT_FALSE(run_record::reservation_pays_for(-1));
+}
+
+TEST(SpaceReservation, TmpfsFileGetsNoPages) {
+    const int fd = ::memfd_create("tarnoval-reservation", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct statfs where {};
+    ASSERT_EQ(::fstatfs(fd, &where), 0);
+    if (static_cast<std::uint32_t>(where.f_type) != TMPFS_MAGIC) GTEST_SKIP() << "memfd is not on tmpfs here";
+    EXPECT_EQ(blocks_after_reserving(fd), 0);
+    ::close(fd);
+}
+
+TEST(SpaceReservation, Ext4FileGetsTheLengthReserved) {
+    char pattern[] = "/tmp/tarnoval-reservation.XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::unlink(pattern);
+    struct statfs where {};
+    ASSERT_EQ(::fstatfs(fd, &where), 0);
+    if (static_cast<std::uint32_t>(where.f_type) != EXT4_SUPER_MAGIC) {
+        ::close(fd);
+        GTEST_SKIP() << "/tmp is not ext4 here";
+    }
+    EXPECT_GE(blocks_after_reserving(fd) * 512, length);
+    ::close(fd);
+}
+
+}  // namespace
