@@ -64,6 +64,7 @@ for round in $(seq "$rounds"); do
                 "plain loop") seconds=$(taskset -c "$cpu" ./timed -- ./plain_copy in.txt "$out") ;;
                 "plain loop, reserving") seconds=$(taskset -c "$cpu" ./timed -- ./plain_copy --reserve in.txt "$out") ;;
                 "tarnoval -S")
+                    rm -f said  # new each time: see one() in run.sh
                     seconds=$(taskset -c "$cpu" ./timed -o said -- "$program" -S -I in.txt -O "$out")
                     cmp -s in.upper "$out" || { echo "tarnoval on $system: output differs from tr's" >&2; exit 1; } ;;
             esac

@@ -163,9 +163,11 @@ tools=("tarnoval -S" "plain loop" "cat" "dd bs=${block_kib}K" "LC_ALL=C tr a-z A
 one() {
     local in=$2 out=$3
     case $1 in
-        # Standard output a file of its own: were it /dev/null as well, the
-        # program would take it for the output and print to standard error.
-        "tarnoval -S") "${pin[@]}" ./timed -o said -- "$program" -S -I "$in" -O "$out" ;;
+        # Standard output a file of its own, new for every run as cat's
+        # output is: emptying a file that holds data makes ext4 write it
+        # out first (its guard for files replaced by truncation), a cost of
+        # the benchmark, not of the program, and larger than a short run.
+        "tarnoval -S") rm -f said; "${pin[@]}" ./timed -o said -- "$program" -S -I "$in" -O "$out" ;;
         "plain loop") "${pin[@]}" ./timed -- ./plain_copy "$in" "$out" ;;
         "cat") "${pin[@]}" ./timed -o "$out" -- cat "$in" ;;
         "dd bs=${block_kib}K") "${pin[@]}" ./timed -- dd "if=$in" "of=$out" "bs=${block_kib}K" status=none ;;

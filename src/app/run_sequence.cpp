@@ -133,8 +133,10 @@ void decide_where_text_goes(int argc, char* argv[]) {
 void close_files() {
     run_record::RunState& run = run_record::run_state;
     // Another writer that emptied or cut the output meanwhile: the copy is
-    // not what was written, and must not count as one.
-    if (!run.io_failed && run.output_standard_fd < 0 && !run_record::holds_what_was_written(run.output_stream)) {
+    // not what was written, and must not count as one. Its holes are looked
+    // for when the input is to go.
+    if (!run.io_failed && run.output_standard_fd < 0 &&
+        !run_record::holds_what_was_written(run.output_stream, run.delete_input)) {
         run.io_failed = true;
     }
     const bool complete = run.current_byte == -1 && !run.io_failed;

@@ -266,12 +266,12 @@ void give_back_reserved_space(const FileStream& stream) {
     }
 }
 
-bool holds_what_was_written(FileStream& stream) {
+bool holds_what_was_written(FileStream& stream, bool look_for_holes) {
     if (!stream.regular) return true;
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0) return true;
     bool whole = info.st_size == stream.position;
-    if (whole && stream.position > 0) {
+    if (whole && look_for_holes && stream.position > 0) {
         // A file system that cannot tell holes calls the whole file data.
         const off_t hole = ::lseek(stream.fd, 0, SEEK_HOLE);
         whole = hole < 0 || hole >= stream.position;

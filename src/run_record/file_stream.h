@@ -84,10 +84,12 @@ void reserve_space(FileStream& stream, std::int64_t length);
 // Async-signal-safe.
 void give_back_reserved_space(const FileStream& stream);
 // True when a regular output holds exactly what was written to it: its
-// size is `position` and, where the file system can say so, there is no
-// hole inside (another writer that emptied it leaves one before our later
-// writes). Anything else is not checked and passes.
-bool holds_what_was_written(FileStream& stream);
+// size is `position` and, with `look_for_holes`, where the file system can
+// say so, there is no hole inside (another writer that emptied it leaves
+// one before our later writes). Anything else is not checked and passes.
+// The hole search walks every page on some file systems (tmpfs: 7 ms for
+// 300 MiB), so it is asked for only where a deletion rests on it.
+bool holds_what_was_written(FileStream& stream, bool look_for_holes);
 // fsync of the file, then of the directory that holds it (found from the
 // open file, `name` only where that fails). False also when the file has
 // no name left on the disk; a failure of either sync, or a directory that
