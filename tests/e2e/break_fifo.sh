@@ -1,8 +1,11 @@
 # Ctrl-C (SIGINT) ends a run at once, even one that waits on a stalled
 # input or output: the break message, the closing block, status 1, and
-# with -K the input stays.
+# with -K an input not yet read to its end stays.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+: "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
+# The preload library comes ahead of a sanitizer runtime; let that be.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 : "${TARNOVAL_CONTACT_NAME:?} ${TARNOVAL_CONTACT_ADDRESS:?} ${TARNOVAL_CONTACT_TOWN:?} ${TARNOVAL_CONTACT_PHONE:?}"
 
 banner=$'\nTarnoval version 5.0\nPLEASE WAIT........\n\n'
@@ -11,13 +14,14 @@ block=$'\nQuestions or suggestions regarding Tarnoval should be directed\nto the
 helpers=()
 trap 'kill "${helpers[@]}" 2>/dev/null; cleanup' EXIT
 
-# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms.
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms; gives up the
+# script when it is not true within SECONDS.
 wait_until() {
     local limit=$(($1 * 20))
     shift
     while ! "$@"; do
         limit=$((limit - 1))
-        [ "$limit" -gt 0 ] || return 1
+        [ "$limit" -gt 0 ] || give_up "never came: $*"
         sleep 0.05
     done
 }
@@ -36,11 +40,11 @@ stalled_writer() {
 interrupt() {
     local name=$1 pid=$2 count=$3 i
     for ((i = 0; i < count; i++)); do kill -INT "$pid"; done
-    if ! wait_until 10 gone "$pid"; then
+    if ! wait_until 5 gone "$pid"; then
         fail "$name: still running 10 s after the break"
         kill -KILL "$pid"
     fi
-    wait "$pid"
+    reap "$pid" 20
     status=$?
     actual=$(cat "$name.out"; echo X)
 }
@@ -50,27 +54,43 @@ interrupt() {
 # an interactive shell has.
 breakable=(env --default-signal=INT)
 
+# slow_input: a regular file of 200 bytes whose every read takes 200 ms
+# and gives one byte (the preload library), so that a break finds the
+# pass in mid-file; the program run under "${slow_reads[@]}" (env execs it,
+# so that its process id is the program's; SIGINT as a job of a shell has it).
+printf '%s\n' "$(printf 'some text %.0s' $(seq 19))" > slow.txt
+cp slow.txt slow.master
+slow_reads=(env --default-signal=INT LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" TARNOVAL_TEST_SLOW_READ_NAME=slow.txt TARNOVAL_TEST_SLOW_READ_MS=200
+            TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG="$WORK/slow.log")
+# in_mid_file: the third read has begun.
+in_mid_file() { grep -qx "read 3" slow.log 2>/dev/null; }
+
 # --- a FIFO input that stalls after three bytes; two breaks at once ---
 mkfifo in.fifo
 stalled_writer in.fifo abc
-"${breakable[@]}" "$TARNOVAL" -S -K -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
+"${breakable[@]}" "$TARNOVAL" -S -I in.fifo -O out.txt > stall.out 2> stall.err < /dev/null &
 pid=$!
-if wait_until 10 has_text out.txt ABC; then
-    interrupt stall "$pid" 2
-    expect_eq "stalled input: status" 1 "$status"
-    expect_eq "stalled input: message once, then the block" "$banner$broken${block}X" "$actual"
-    check "stalled input: FIFO kept" test -p in.fifo
-else
-    fail "stalled input: the first bytes never arrived"
-    kill -KILL "$pid"
-fi
+wait_until 5 has_text out.txt ABC
+interrupt stall "$pid" 2
+expect_eq "stalled input: status" 1 "$status"
+expect_eq "stalled input: message once, then the block" "$banner$broken${block}X" "$actual"
+
+# --- a regular input in mid-file: -K keeps it ---
+rm -f slow.log
+"${slow_reads[@]}" "$TARNOVAL" -S -K -I slow.txt -O out.txt > slow.out 2> slow.err < /dev/null &
+pid=$!
+wait_until 5 in_mid_file
+interrupt slow "$pid" 1
+expect_eq "regular input in mid-file: status" 1 "$status"
+expect_eq "regular input in mid-file: message, then the block" "$banner$broken${block}X" "$actual"
+check "regular input in mid-file: -K kept it" cmp -s slow.master slow.txt
 
 # --- a FIFO input that nobody writes: the open itself waits ---
 mkfifo lonely.fifo
 "${breakable[@]}" "$TARNOVAL" -S -K -I lonely.fifo -O never.txt > open.out 2> open.err < /dev/null &
 pid=$!
-wait_until 10 started open.out
-sleep 0.2
+wait_until 5 started open.out
+sleep 0.2  # into the open's wait
 interrupt open "$pid" 1
 expect_eq "waiting open: status" 1 "$status"
 expect_eq "waiting open: message, then the block" "$banner$broken${block}X" "$actual"
@@ -83,7 +103,7 @@ sleep 60 < out.fifo &
 helpers+=($!)
 "${breakable[@]}" "$TARNOVAL" -S -K -I big.txt -O out.fifo > write.out 2> write.err < /dev/null &
 pid=$!
-wait_until 10 started write.out
+wait_until 5 started write.out
 sleep 0.3
 interrupt write "$pid" 1
 expect_eq "stalled output: status" 1 "$status"
@@ -107,22 +127,17 @@ if term_wait_for "Press any key to continue:" 10; then
 fi
 term_stop
 
-# --- Ctrl-C on a terminal, display on, input stalled ---
-rm -f out.txt
-stalled_writer in.fifo 'xyz'
-term_start 80 25 "'$TARNOVAL' -K -I in.fifo -O out.txt"
-if wait_until 10 has_text "$WORK/out.txt" XYZ; then
-    sleep 0.2
-    term_keys C-c
-    if term_wait_for "[exit 1]" 10; then
-        check "Ctrl-C: message on the screen" term_wait_for "Control-Break pressed.  Program aborting ..." 1
-        check "Ctrl-C: closing block on the screen" term_wait_for "to the author" 1
-        expect_terminal_back "Ctrl-C"
-        check "Ctrl-C: FIFO kept" test -p in.fifo
-    fi
-else
-    fail "Ctrl-C: the first bytes never arrived"
-    term_screen >&2
+# --- Ctrl-C on a terminal, display on, a regular input in mid-file ---
+rm -f out.txt slow.log
+term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=slow.txt TARNOVAL_TEST_SLOW_READ_MS=200 \
+TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG='$WORK/slow.log' '$TARNOVAL' -K -I slow.txt -O out.txt"
+wait_until 5 in_mid_file
+term_keys C-c
+if term_wait_for "[exit 1]" 10; then
+    check "Ctrl-C: message on the screen" term_wait_for "Control-Break pressed.  Program aborting ..." 1
+    check "Ctrl-C: closing block on the screen" term_wait_for "to the author" 1
+    expect_terminal_back "Ctrl-C"
+    check "Ctrl-C: -K kept the input" cmp -s slow.master slow.txt
 fi
 term_stop
 

@@ -17,7 +17,7 @@ run() {
     shift 2
     rm -f "$name.clock"
     TARNOVAL_TEST_CLOCK_FAIL_FROM=$fail_from TARNOVAL_TEST_CLOCK_LOG="$WORK/$name.clock" \
-        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" timeout 60 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+        LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
     actual=$(cat "$name.out"; echo X)
 }
@@ -46,7 +46,7 @@ done
 
 # --- the beep's waits end with a clock that fails (an early end reads no run clock) ---
 # The beep takes 250 ms: 10 s is a hang.
-TARNOVAL_TEST_CLOCK_FAIL_FROM=2 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" timeout 10 "$TARNOVAL" -T -I small.txt \
+TARNOVAL_TEST_CLOCK_FAIL_FROM=2 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" bounded 10 "$TARNOVAL" -T -I small.txt \
     > beep.out 2> beep.err < /dev/null
 expect_eq "clock gone, -T on an early end: the beep ends, status of the missing name" 2 "$?"
 
@@ -76,16 +76,17 @@ fi
 term_stop
 
 # --- a clock that has moved on by minutes: the times as they are told ---
-# Every reading after the start is JUMP ms later, so a run of a few
-# milliseconds reads as one of that length (a few hundred ms of slack).
+# Every reading after the start is JUMP ms after it, so a run reads as one
+# of exactly that length, however long it really took: whole seconds are
+# counted, a part of one is not.
 # jump | the -S summary's time
-summaries=("500:0 Minute(s) and 0 Second(s)" "59400:0 Minute(s) and 59 Second(s)"
-           "61500:1 Minute(s) and 1 Second(s)" "125200:2 Minute(s) and 5 Second(s)"
-           "7384200:123 Minute(s) and 4 Second(s)")
+summaries=("999:0 Minute(s) and 0 Second(s)" "59999:0 Minute(s) and 59 Second(s)"
+           "60000:1 Minute(s) and 0 Second(s)" "61500:1 Minute(s) and 1 Second(s)"
+           "125200:2 Minute(s) and 5 Second(s)" "7384200:123 Minute(s) and 4 Second(s)")
 for entry in "${summaries[@]}"; do
     jump=${entry%%:*}
     TARNOVAL_TEST_CLOCK_JUMP_MS=$jump LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" -S -I small.txt -O small.out > jump.out 2> jump.err < /dev/null
+        bounded 10 "$TARNOVAL" -S -I small.txt -O small.out > jump.out 2> jump.err < /dev/null
     expect_eq "run of $jump ms, -S: status" 0 "$?"
     expect_eq "run of $jump ms, -S: summary line" "Elapsed Time Tarnoval         --->  ${entry#*:}" \
         "$(grep '^Elapsed' jump.out)"
@@ -94,7 +95,7 @@ done
 # estimate (250 s) over the 11 % one (2375 s), whose last character stays.
 printf 'abc' > abc.txt
 TARNOVAL_TEST_CLOCK_JUMP_MS=125200 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -I abc.txt -O abc.out > jump.out 2> jump.err < /dev/null
+    bounded 10 "$TARNOVAL" -I abc.txt -O abc.out > jump.out 2> jump.err < /dev/null
 expect_eq "run of 125 s on the screen: status" 0 "$?"
 framed() { sed -n "s/^ *║\($1.*[^ ]\) *║\$/\1/p" jump.out; }
 expect_eq "run of 125 s on the screen: elapsed line" "Elapsed Time     2 Min  5 Sec" "$(framed Elapsed)"

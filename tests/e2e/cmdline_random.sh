@@ -87,8 +87,10 @@ run_one() {
     local -a vector=()
     mapfile -d '' vector <"$WORK/args.$i"
     cp -r "$template" "$dir"
-    (cd "$dir" && TARNOVAL_SPEAKER_WAV="$WORK/wav.$i" timeout -k 2 10 "$TARNOVAL" "${vector[@]}" <&- >"$WORK/out.$i" 2>"$WORK/err.$i")
+    (cd "$dir" && TARNOVAL_SPEAKER_WAV="$WORK/wav.$i" timeout -k 1 10 "$TARNOVAL" "${vector[@]}" <&- >"$WORK/out.$i" 2>"$WORK/err.$i")
     local status=$?
+    # One hung run is enough to know: the others would only wait as well.
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then give_up "run $i hung: $(printf '%q ' "${vector[@]}")"; fi
     # Every file afterwards, with its checksum: the top level, then sub/.
     (cd "$dir" && md5sum -- * sub/* >"$WORK/files.$i" 2>/dev/null)
     rm -rf "$dir"

@@ -15,9 +15,9 @@ term_keys "stty -g > modes.before" Enter
 
 # --- a whole run and the usage pages in the background ---
 term_record "$WORK/pane.raw"
-sleep 0.2
+for _ in $(seq 100); do [ -e pane.raw ] && break; sleep 0.05; done
 term_keys "'$TARNOVAL' -T -I big.txt -O big.up & wait \$!; echo \"[run status \$?]\"" Enter
-check "background run: finishes" term_wait_for "[run status 0]" 20
+check "background run: finishes" term_wait_for "[run status 0]" 15
 check "background run: whole copy" cmp -s big.up <(tr a A < big.txt)
 term_keys "'$TARNOVAL' & wait \$!; echo \"[usage status \$?]\"" Enter
 check "background usage pages: no wait for a key" term_wait_for "[usage status 0]" 5

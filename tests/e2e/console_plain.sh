@@ -6,7 +6,7 @@ cd "$WORK"
 esc=$'\033'
 
 # --- usage pages through a pipe: the transcript, rows as on the screen ---
-timeout 20 "$TARNOVAL" < /dev/null > usage.out 2> usage.err
+bounded 5 "$TARNOVAL" < /dev/null > usage.out 2> usage.err
 expect_eq "pipe: status" 0 "$?"
 expect_eq "pipe: no escape byte" "" "$(od -An -c usage.out | grep -F '033')"
 expect_eq "pipe: no standard error" "" "$(cat usage.err)"
@@ -25,21 +25,21 @@ expect_eq "pipe: ends with the contact block's empty line" 'messages\n\n' \
 check "pipe: contact block present" grep -qF "to the author" usage.out
 
 # Standard input closed: the key waits end at once, the same text.
-timeout 20 "$TARNOVAL" <&- > closed.out 2> closed.err
+bounded 5 "$TARNOVAL" <&- > closed.out 2> closed.err
 expect_eq "stdin closed: status" 0 "$?"
 check "stdin closed: same transcript" cmp -s usage.out closed.out
 expect_eq "stdin closed: no standard error" "" "$(cat closed.err)"
 
 # Bytes on standard input are no keys: the same pages, nothing waits.
-printf 'ab' | timeout 20 "$TARNOVAL" > keys.out
+printf 'ab' | bounded 5 "$TARNOVAL" > keys.out
 expect_eq "bytes on standard input: status" 0 "$?"
 check "bytes on standard input: same transcript" cmp -s usage.out keys.out
 
 # --- a run with the progress screen: plain, bounded output ---
 head -c 20000 /dev/zero | tr '\0' 'a' > small.txt
 head -c 3000000 /dev/zero | tr '\0' 'b' > large.txt
-timeout 60 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
-timeout 60 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
+bounded 10 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
+bounded 10 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
 expect_eq "progress through a pipe: no escape byte" "" "$(cat small.out large.out | od -An -c | grep -F '033')"
 check "progress through a pipe: frame as UTF-8 box drawing" grep -qF "╔═════╤" large.out
 small_size=$(wc -c < small.out)
@@ -50,24 +50,35 @@ check "progress through a pipe: output size independent of input size ($small_si
 # --- in a terminal ---
 head -c 200000 /dev/zero | tr '\0' 'c' > term.txt
 
-term_start 80 25 "sleep 0.3; '$TARNOVAL' -I term.txt -O term.up"
-term_record "$WORK/colour.raw"
-term_wait_for "[exit 0]" 20
-term_stop
-check "terminal: the bar in yellow" grep -qF "${esc}[0;93m" colour.raw
-check "terminal: cursor hidden and shown" grep -qF "${esc}[?25h" colour.raw
-expect_eq "terminal: cursor style never changed" "" "$(grep -aoE "${esc}\[[0-9]* q" colour.raw | head -1)"
+# NO_COLOR set and not empty turns colour off; empty, it counts as unset.
+# Every run is an ordinary one: the terminal's modes are as found after it.
+#   what | environment | colour
+colour_cases=("NO_COLOR unset|env -u NO_COLOR|yes" "NO_COLOR empty|env NO_COLOR=|yes"
+              "NO_COLOR=1|env NO_COLOR=1|no" "NO_COLOR=0|env NO_COLOR=0|no")
+n=0
+for entry in "${colour_cases[@]}"; do
+    IFS='|' read -r what environment colour <<< "$entry"
+    n=$((n + 1))
+    rm -f modes.before modes.after
+    term_start 80 25 "while [ ! -e run$n.raw ]; do sleep 0.05; done; stty -g > modes.before; \
+$environment '$TARNOVAL' -I term.txt -O term.up; status=\$?; stty -g > modes.after; (exit \$status)"
+    term_record "$WORK/run$n.raw"
+    term_wait_for "[exit 0]" 20
+    term_stop
+    check "$what: the screen owned" grep -qF "${esc}[?1049h" "run$n.raw"
+    check "$what: cursor hidden and shown" grep -qF "${esc}[?25h" "run$n.raw"
+    check "$what: terminal modes as found" cmp -s modes.before modes.after
+    if [ "$colour" = yes ]; then
+        check "$what: the bar in yellow" grep -qF "${esc}[0;93m" "run$n.raw"
+    else
+        expect_eq "$what: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" "run$n.raw" | grep -vxF "${esc}[0m" | head -1)"
+    fi
+    expect_eq "$what: cursor style never changed" "" "$(grep -aoE "${esc}\[[0-9]* q" "run$n.raw" | head -1)"
+done
 
-term_start 80 25 "sleep 0.3; NO_COLOR=1 '$TARNOVAL' -I term.txt -O term.up"
-term_record "$WORK/nocolour.raw"
-term_wait_for "[exit 0]" 20
-term_stop
-check "NO_COLOR: the screen still owned" grep -qF "${esc}[?1049h" nocolour.raw
-expect_eq "NO_COLOR: no colour sequence" "" "$(grep -aoE "${esc}\[[0-9;]*m" nocolour.raw | grep -vxF "${esc}[0m" | head -1)"
-
-term_start 80 25 "sleep 0.3; TERM=dumb '$TARNOVAL'"
+term_start 80 25 "while [ ! -e dumb.raw ]; do sleep 0.05; done; TERM=dumb '$TARNOVAL'"
 term_record "$WORK/dumb.raw"
-sleep 1
+term_wait_for "Press any key to continue:" 10
 expect_terminal_back "TERM=dumb, while waiting"
 term_keys x y
 if term_wait_for "[exit 0]" 5; then

@@ -24,7 +24,7 @@ waits_for_key() {
 # pages_one_key_each LABEL: page 1 stands and waits, a key brings page 2,
 # which stands and waits, a key ends the run.
 pages_one_key_each() {
-    term_wait_for "Press any key to continue:" 10 || return
+    term_wait_for "Press any key to continue:" 5 || return
     check "$1: page 1 whole before its wait" term_wait_for "  -S                     To turn Fast & Stealth Mode on." 1
     waits_for_key "$1: page 1 waits for a key (input bytes are no keys)" "Introduction"
     term_keys x

@@ -37,7 +37,7 @@ expect_rows() {
 start_usage() {
     rm -f "$WORK/pid"
     term_start "$1" "$2" "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'"
-    term_wait_for "Press any key to continue:" 10
+    term_wait_for "Press any key to continue:" 5
     pid=$(cat "$WORK/pid")
 }
 
@@ -103,7 +103,7 @@ term_keys x
 term_wait_for "Introduction" 5
 expect_eq "18 rows: row 22 not shown" "" "$(term_row 22)"
 tmux -L "$TMUX_SOCKET" resize-window -t e2e -x 90 -y 25
-sleep 0.5
+term_wait_row 22 "${page2_rows[22]}"
 expect_rows "resized to 90x25" page2_rows
 term_keys y
 term_wait_for "[exit 0]" 5
@@ -115,13 +115,13 @@ term_start 80 25 "PS1='$ ' bash --norc --noprofile -i"
 term_wait_for '$' 5
 rm -f "$WORK/pid"
 term_keys "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'" Enter
-if term_wait_for "Press any key to continue:" 10; then
+if term_wait_for "Press any key to continue:" 5; then
     kill -TSTP "$(cat "$WORK/pid")"
     term_wait_for "Stopped" 5
     expect_terminal_back "stopped"
     term_keys "fg" Enter
-    sleep 0.5
-    expect_eq "continued: screen owned again" 1 "$(term_flag alternate_on)"
+    check "continued: screen owned again" term_wait_flag alternate_on 1 5
+    term_wait_row 12 "${page1_rows[12]}"
     expect_rows "continued: page 1 redrawn" page1_rows
     term_keys x
     term_wait_for "Introduction" 5

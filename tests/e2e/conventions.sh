@@ -8,7 +8,7 @@ cd "$WORK"
 run() {
     local name=$1
     shift
-    timeout 20 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
+    bounded 5 "$TARNOVAL" "$@" </dev/null >"$name.out" 2>"$name.err"
     echo $? >"$name.status"
 }
 
@@ -33,7 +33,7 @@ expect_eq "--version: nothing on standard error" "" "$(cat version.err)"
 
 # Their text is all they give: one that cannot be written is a failure.
 for option in --help --version; do
-    timeout 20 "$TARNOVAL" "$option" </dev/null >/dev/full 2>full.err
+    bounded 5 "$TARNOVAL" "$option" </dev/null >/dev/full 2>full.err
     expect_eq "$option > /dev/full: status 1" 1 "$?"
     expect_eq "$option > /dev/full: the reason on standard error" \
         "tarnoval: standard output: No space left on device" "$(cat full.err)"
@@ -62,12 +62,28 @@ cases=(
     "output in a missing folder|-I in.txt -O nowhere/out.txt| Failed to open output file nowhere/out.txt.|tarnoval: nowhere/out.txt: No such file or directory"
     "directory as output|-I in.txt -O directory| Failed to open output file directory.|tarnoval: directory: Is a directory"
 )
-# Root may read any file: the denied input counts only for other users.
-[ "$(id -u)" -ne 0 ] && cases+=("denied input|-I denied.txt -O out2.txt| Failed to open input file denied.txt.|tarnoval: denied.txt: Permission denied")
+cases+=("denied input|-I denied.txt -O out2.txt| Failed to open input file denied.txt.|tarnoval: denied.txt: Permission denied")
+# Root may read any file, so as root (as in CI) the program runs as a user
+# without rights for every case: its own copy, in a folder that user may
+# pass through.
+as_other=()
+if [ "$(id -u)" -eq 0 ]; then
+    check "setpriv at hand to run as another user" command -v setpriv
+    chmod 0711 "$WORK"
+    cp "$TARNOVAL" "$WORK/tarnoval"
+    chmod 0755 "$WORK/tarnoval"
+    as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
 for entry in "${cases[@]}"; do
     IFS='|' read -r label arguments message reason <<<"$entry"
     # shellcheck disable=SC2086
-    run case -S $arguments
+    if [ ${#as_other[@]} -gt 0 ]; then
+        timeout -k 1 5 "${as_other[@]}" "$WORK/tarnoval" -S $arguments </dev/null >case.out 2>case.err
+        echo $? >case.status
+        grep -qxE "124|137" case.status && give_up "$label: still running after 5 s"
+    else
+        run case -S $arguments
+    fi
     expect_eq "$label: status 1" 1 "$(cat case.status)"
     check "$label: the message on standard output" grep -qxF -- "$message" case.out
     expect_eq "$label: the reason on standard error" "$reason" "$(cat case.err)"

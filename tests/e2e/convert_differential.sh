@@ -33,13 +33,13 @@ for size in "${sizes[@]}"; do
     kind=$((kind + 1))
     name="$pool.$size"
     head -c "$size" "$pool" > "$name"
-    "$TARNOVAL" -S -I "$name" -O "$name.out" > "$name.log" 2>&1 < /dev/null
+    bounded 5 "$TARNOVAL" -S -I "$name" -O "$name.out" > "$name.log" 2>&1 < /dev/null
     compare "$name" $?
 done
 
 # From a pipe the reads come in pieces of any size.
 for pool in text.pool bytes.pool; do
-    cat "$pool" | "$TARNOVAL" -S -I /dev/stdin -O "$pool.out" > "$pool.log" 2>&1
+    cat "$pool" | bounded 10 "$TARNOVAL" -S -I /dev/stdin -O "$pool.out" > "$pool.log" 2>&1
     compare "$pool" $?
 done
 

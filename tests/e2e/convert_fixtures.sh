@@ -7,7 +7,7 @@ cd "$WORK"
 convert_case() {
     local name=$1
     printf 'left over from before, longer than some fixtures' > "$name.out"
-    "$TARNOVAL" -S -I "$name" -O "$name.out" > "$name.log" 2>&1 < /dev/null
+    bounded 5 "$TARNOVAL" -S -I "$name" -O "$name.out" > "$name.log" 2>&1 < /dev/null
     expect_eq "$name: status" 0 "$?"
     LC_ALL=C tr a-z A-Z < "$name" > "$name.expected"
     check "$name: bytes as tr gives them" cmp "$name.expected" "$name.out"
@@ -31,7 +31,7 @@ expect_eq "empty: count is 0" "Number of byte(s) change          0" "$(grep '^Nu
 expect_eq "all bytes: 26 changed" "Number of byte(s) change          26" "$(grep '^Number' all_bytes.log)"
 
 # A read that fails: nothing is counted as a completed pass.
-"$TARNOVAL" -S -I /proc/self/mem -O mem.out > mem.log 2>&1 < /dev/null
+bounded 5 "$TARNOVAL" -S -I /proc/self/mem -O mem.out > mem.log 2>&1 < /dev/null
 expect_eq "read failure: status" 1 "$?"
 check "read failure: names the file and the reason" grep -qxF "tarnoval: /proc/self/mem: Input/output error" mem.log
 
@@ -39,7 +39,7 @@ check "read failure: names the file and the reason" grep -qxF "tarnoval: /proc/s
 # ignored so that the write reports it): failure, and -K keeps the input.
 head -c 3000000 /dev/urandom > big
 cp big big.master
-(trap '' XFSZ; ulimit -f 1000; exec "$TARNOVAL" -S -K -I big -O big.out > big.log 2>&1 < /dev/null)
+(trap '' XFSZ; ulimit -f 1000; exec timeout -k 1 10 "$TARNOVAL" -S -K -I big -O big.out > big.log 2>&1 < /dev/null)
 expect_eq "write failure in mid-pass: status" 1 "$?"
 check "write failure in mid-pass: reported" grep -qxF "tarnoval: big.out: File too large" big.log
 check "write failure in mid-pass: input kept despite -K" cmp -s big.master big

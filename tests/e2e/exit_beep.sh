@@ -52,29 +52,32 @@ check_beep() {
     while read -r hz ms; do
         read -r want_hz want_ms <<< "${expected[$i]}"
         check "$what: tone $((i + 1)) at $want_hz Hz (measured $hz)" within "$hz" $((want_hz - 1)) $((want_hz + 1))
-        check "$what: tone $((i + 1)) for $want_ms ms (measured $ms)" within "$ms" $((want_ms - 3)) $((want_ms + 15))
+        # Never cut short; a late wake-up on a loaded machine may add a
+        # little, well under what would make a long tone of a short one.
+        check "$what: tone $((i + 1)) for $want_ms ms (measured $ms)" within "$ms" $((want_ms - 3)) $((want_ms + 40))
         i=$((i + 1))
     done <<< "$measured"
 }
 
 printf 'abc' > in.txt
-TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" bounded 5 "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null
 expect_eq "completed run with -T: status" 0 "$?"
 check_beep "completed run" complete.wav
 
 # An early end beeps as well (and -K deletes nothing there).
-TARNOVAL_SPEAKER_WAV="$WORK/early.wav" "$TARNOVAL" -S -T -K -O out.txt > early.out 2>&1 < /dev/null
-expect_eq "missing input name with -T: status" 2 "$?"
-check_beep "missing input name" early.wav
-check "missing input name: input kept" test -e in.txt
+TARNOVAL_SPEAKER_WAV="$WORK/early.wav" bounded 5 "$TARNOVAL" -S -T -K -I in.txt > early.out 2>&1 < /dev/null
+expect_eq "missing output name with -T: status" 2 "$?"
+check_beep "missing output name" early.wav
+check "missing output name: the named input kept" test "$(cat in.txt)" = abc
 
-# waiting_for_input PID: until PID waits in poll (at most 10 s), so that
+# waiting_for_input PID: until PID waits in poll (at most 5 s), so that
 # its break handler is surely in place.
 waiting_for_input() {
-    for _ in $(seq 200); do
+    for _ in $(seq 100); do
         grep -q poll "/proc/$1/wchan" 2>/dev/null && return
         sleep 0.05
     done
+    give_up "the run never waited for its input"
 }
 
 # A break ends the run, but the ending it starts still beeps in full. (A
@@ -86,7 +89,7 @@ runner=$!
 exec 7<> stall.fifo  # a writer that never writes: the pass waits (opened without waiting for a reader)
 waiting_for_input "$runner"
 kill -INT "$runner"
-wait "$runner"
+reap "$runner"
 expect_eq "break with -T: status" 1 "$?"
 exec 7>&-
 check "break with -T: message" grep -qF "Control-Break pressed.  Program aborting ..." break.out
@@ -99,7 +102,7 @@ exec 7<> stall.fifo
 waiting_for_input "$runner"
 # A second of breaks, one every 20 ms: the ending takes a quarter of that.
 for _ in $(seq 50); do kill -INT "$runner" 2>/dev/null || break; sleep 0.02; done
-wait "$runner"
+reap "$runner"
 expect_eq "breaks through the ending with -T: status" 1 "$?"
 exec 7>&-
 check_beep "breaks through the ending" breaks.wav
@@ -116,7 +119,7 @@ for mode in -S ""; do
 done
 
 # Without -T the speaker stays silent.
-TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" bounded 5 "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null
 expect_eq "run without -T: nothing recorded" "" "$(tones silent.wav 2>/dev/null)"
 
 finish

@@ -14,13 +14,16 @@ block="$head3$TARNOVAL_CONTACT_ADDRESS"$'\n'"$TARNOVAL_CONTACT_TOWN"$'\n\n'"$TAR
 run() {
     local name=$1
     shift
-    "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
     actual=$(cat "$name.out"; echo X)
 }
 
 printf 'abc' > abc.txt
-run complete -S -I abc.txt -O abc.out
+# The clock held 1 ms after the start (a preload library): the summary reads
+# 0 seconds however slow the machine.
+TARNOVAL_TEST_CLOCK_JUMP_MS=1 LD_PRELOAD="$TARNOVAL_CLOCK_FAIL_LIB" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" run complete -S -I abc.txt -O abc.out
 expect_eq "completed run: status" 0 "$status"
 expect_eq "completed run: summary, empty line, block" \
     "$banner"$'\nElapsed Time Tarnoval         --->  0 Minute(s) and 0 Second(s)\nNumber of byte(s) change          3\n\n'"${block}X" \

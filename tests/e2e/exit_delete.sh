@@ -19,7 +19,7 @@ LC_ALL=C tr a-z A-Z < master.bin > expected.bin
 run() {
     local name=$1
     shift
-    timeout 60 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
 }
 
@@ -52,8 +52,9 @@ check "write to /dev/full: input kept" cmp -s master.bin in.bin
 # --- output that cannot be known to be on disk (a pipe) keeps the input ---
 mkfifo out.fifo
 cat out.fifo > piped.bin &
+reader=$!
 run to_fifo -S -K -I in.bin -O out.fifo
-wait
+reap "$reader"
 expect_eq "output into a FIFO: status" 0 "$status"
 check "output into a FIFO: copy whole" cmp -s expected.bin piped.bin
 check "output into a FIFO: input kept" cmp -s master.bin in.bin
@@ -61,8 +62,9 @@ check "output into a FIFO: input kept" cmp -s master.bin in.bin
 # --- an input that is no regular file (a FIFO) stays, even read to its end ---
 mkfifo in.fifo
 cat master.bin > in.fifo &
+writer=$!
 run from_fifo -S -K -I in.fifo -O out.bin
-wait
+reap "$writer"
 expect_eq "input from a FIFO: status" 0 "$status"
 check "input from a FIFO: copy whole" cmp -s expected.bin out.bin
 check "input from a FIFO: FIFO kept" test -p in.fifo
@@ -116,13 +118,13 @@ for row in "${rows[@]}"; do
     cp master.bin in.bin
     eval "$setup"
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
+        "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
     pid=$!
-    for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
-    check "$what: the run reached the sync before the deletion" test -e gate.reached
+    for _ in $(seq 100); do [ -e gate.reached ] && break; sleep 0.05; done
+    [ -e gate.reached ] || give_up "$what: the run never reached the sync before the deletion"
     eval "$action"
     touch gate.go
-    wait "$pid"
+    reap "$pid"
     expect_eq "$what: status" 0 "$?"
     if [ "$kept" = gone ]; then
         check "$what: input deleted" test ! -e in.bin
@@ -135,6 +137,26 @@ for row in "${rows[@]}"; do
 done
 rm -f lnk stdin.lnk fd0.lnk
 
+# --- the order on the way to a deletion: the copy synced, then the
+# directory that holds it (where the name given leads), then the input
+# deleted; the preload library logs each step ---
+#   what | -O name
+real_work=$(pwd -P)
+mkdir sub
+ln -s sub/out.bin out.lnk
+orders=("an output in another folder|sub/out.bin" "a symbolic link to it|out.lnk")
+for row in "${orders[@]}"; do
+    IFS='|' read -r what name <<< "$row"
+    cp master.bin in.bin
+    rm -f sub/out.bin io.log
+    TARNOVAL_TEST_IO_LOG="$WORK/io.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 10 "$TARNOVAL" -S -K -I in.bin -O "$name" > order.out 2>&1 < /dev/null
+    expect_eq "$what: status" 0 "$?"
+    expect_eq "$what: file sync, its folder's sync, then the deletion" \
+        "fsync $real_work/sub/out.bin"$'\n'"fsync $real_work/sub"$'\n'"unlink in.bin" "$(cat io.log 2>/dev/null)"
+done
+rm -f out.lnk
+
 # --- a sync or a close of the output that fails keeps the input ---
 faults=("failed fsync:TARNOVAL_TEST_IO_FAIL_FSYNC" "failed close:TARNOVAL_TEST_IO_FAIL_CLOSE"
         "failed sync of the output's directory:TARNOVAL_TEST_IO_FAIL_DIR_FSYNC")
@@ -142,8 +164,9 @@ for entry in "${faults[@]}"; do
     what=${entry%%:*}
     cp master.bin in.bin
     rm -f out.bin
-    env "${entry#*:}=5" TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null
+    (export "${entry#*:}=5"
+     TARNOVAL_TEST_IO_FAIL_NAME=out.bin LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+         bounded 10 "$TARNOVAL" -S -K -I in.bin -O out.bin > fault.out 2> fault.err < /dev/null)
     expect_eq "$what: status" 1 "$?"
     check "$what: input kept" cmp -s master.bin in.bin
     check "$what: reported" grep -qxF "tarnoval: out.bin: Input/output error" fault.err
@@ -158,30 +181,32 @@ cp master.bin dir/in.bin
 cp master.bin elsewhere/in.bin
 rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_UNLINK_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -K -I dir/in.bin -O out.bin > swap.out 2> swap.err < /dev/null &
+    timeout -k 1 20 "$TARNOVAL" -S -K -I dir/in.bin -O out.bin > swap.out 2> swap.err < /dev/null &
 pid=$!
-for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
 check "directory swapped before the unlink: the run reached the unlink" test -e gate.reached
 mv dir dir.real
 ln -s elsewhere dir
 touch gate.go
-wait "$pid"
+reap "$pid" 20
 expect_eq "directory swapped before the unlink: status" 0 "$?"
 check "directory swapped before the unlink: the input read is deleted" test ! -e dir.real/in.bin
 check "directory swapped before the unlink: the other directory's file untouched" cmp -s master.bin elsewhere/in.bin
 rm -rf dir dir.real elsewhere
 
 # --- a break during the final sync: the break's ending; the copy reached the disk ---
+# The signal goes to the program itself: one passed on by a wrapper may come
+# only after the gate has opened, on a loaded machine.
 cp master.bin in.bin
 rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
 pid=$!
-for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
 check "break during the sync: the run reached the sync" test -e gate.reached
 kill -INT "$pid"
 touch gate.go
-wait "$pid"
+reap "$pid" 20
 expect_eq "break during the sync: status" 1 "$?"
 check "break during the sync: said so" grep -qxF "Control-Break pressed.  Program aborting ..." sync_break.out
 check "break during the sync: no count of a completed run" bash -c "! grep -qF 'Number of byte(s) change' sync_break.out"
@@ -192,9 +217,9 @@ check "break during the sync: input deleted, its copy is on the disk" test ! -e 
 cp master.bin in.bin
 rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > first.out 2> first.err < /dev/null &
+    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > first.out 2> first.err < /dev/null &
 pid=$!
-for _ in $(seq 600); do [ -e gate.reached ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
 check "second run on a locked output: the first reached its sync" test -e gate.reached
 printf 'second input\n' > second.txt
 run second -S -K -I second.txt -O out.bin
@@ -203,7 +228,7 @@ expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked b
 check "second run on a locked output: its input kept" test -s second.txt
 check "second run on a locked output: the first's copy untouched" cmp -s expected.bin out.bin
 touch gate.go
-wait "$pid"
+reap "$pid" 20
 expect_eq "first run on a locked output: status" 0 "$?"
 check "first run on a locked output: copy whole" cmp -s expected.bin out.bin
 check "first run on a locked output: input deleted" test ! -e in.bin
@@ -214,11 +239,11 @@ cp master.bin in.bin
 rm -f out.bin reads.log
 TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > emptied.out 2> emptied.err < /dev/null &
+    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > emptied.out 2> emptied.err < /dev/null &
 pid=$!
-for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
 : > out.bin
-wait "$pid"
+reap "$pid" 20
 expect_eq "output emptied in mid-run: status" 1 "$?"
 check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
 check "output emptied in mid-run: reported" \
@@ -228,12 +253,12 @@ check "output emptied in mid-run: reported" \
 cp master.bin in.bin
 rm -f out.bin
 TARNOVAL_TEST_IO_FAIL_NAME=in.bin TARNOVAL_TEST_IO_EOF_AFTER=300000 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > short.out 2> short.err < /dev/null
+    bounded 10 "$TARNOVAL" -S -K -I in.bin -O out.bin > short.out 2> short.err < /dev/null
 expect_eq "input ends before its size: status" 1 "$?"
 check "input ends before its size: input kept" cmp -s master.bin in.bin
 check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
 expect_eq "a file of /proc, whose size is no promise: status" 0 \
-    "$(timeout 60 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
+    "$(bounded 10 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
 
 # --- a new output gets the input's permission bits under the umask; an existing one keeps its own ---
 #   input mode | umask | output before the run (mode, or none) | output mode afterwards
@@ -245,7 +270,7 @@ for entry in "${modes[@]}"; do
     cp master.bin in.bin
     chmod "$in_mode" in.bin
     if [ "$before" != none ]; then : > out.bin; chmod "$before" out.bin; fi
-    ( umask "$mask"; exec timeout 60 "$TARNOVAL" -S -I in.bin -O out.bin > mode.out 2>&1 < /dev/null )
+    ( umask "$mask"; exec timeout -k 1 10 "$TARNOVAL" -S -I in.bin -O out.bin > mode.out 2>&1 < /dev/null )
     expect_eq "$what: status" 0 "$?"
     expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
 done

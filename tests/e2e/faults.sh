@@ -49,7 +49,7 @@ for entry in "${streams[@]}"; do
         cp master.bin in.bin
         rm -f out.bin
         # -x: a rejected option, whose report goes to standard error.
-        eval "timeout 60 \"\$TARNOVAL\" $mode -x -K -I in.bin -O out.bin > streams.out 2> streams.err $redirections"
+        eval "bounded 10 \"\$TARNOVAL\" $mode -x -K -I in.bin -O out.bin > streams.out 2> streams.err $redirections"
         status=$?
         ended_by_itself "$what ($mode)" "$status"
         expect_eq "$what ($mode): status of a whole copy" 0 "$status"
@@ -63,7 +63,7 @@ done
 for redirections in "<&- >&-" "<&- 2>&-"; do
     rm -f out.bin
     eval "TARNOVAL_TEST_CLOCK_FAIL_FROM=5 LD_PRELOAD=\"\$TARNOVAL_CLOCK_FAIL_LIB\" \
-        timeout 60 \"\$TARNOVAL\" -I master.bin -O out.bin > clock.out 2> clock.err $redirections"
+        bounded 10 \"\$TARNOVAL\" -I master.bin -O out.bin > clock.out 2> clock.err $redirections"
     status=$?
     what="clock gone in mid-pass, $redirections"
     ended_by_itself "$what" "$status"
@@ -74,11 +74,11 @@ rm -f out.bin in.fifo
 mkfifo in.fifo
 ( printf 'abc'; exec sleep 60 ) > in.fifo &
 helpers+=($!)
-timeout 60 "$TARNOVAL" -S -K -I in.fifo -O out.bin <&- >&- 2>&- &
+env --default-signal=INT "$TARNOVAL" -S -K -I in.fifo -O out.bin <&- >&- 2>&- &
 pid=$!
 for _ in $(seq 100); do [ "$(cat out.bin 2>/dev/null)" = ABC ] && break; sleep 0.05; done
 kill -INT "$pid"
-wait "$pid"
+reap "$pid"
 expect_eq "break on a stalled input, all streams closed: status" 1 "$?"
 expect_eq "break on a stalled input, all streams closed: output holds the converted bytes only" ABC "$(cat out.bin)"
 # The stalled writer has served its turn; it would otherwise sleep on.
@@ -86,7 +86,7 @@ kill "${helpers[@]}" 2>/dev/null
 
 # Standard error closed, standard output working: every message still shown.
 cp master.bin in.bin
-timeout 60 "$TARNOVAL" -S -I in.bin -O out.bin > closed_err.out 2>&-
+bounded 10 "$TARNOVAL" -S -I in.bin -O out.bin > closed_err.out 2>&-
 expect_eq "closed stderr: status" 0 "$?"
 check "closed stderr: summary still on standard output" grep -qF 'Number of byte(s) change' closed_err.out
 check "closed stderr: closing block still on standard output" grep -qF 'to the author' closed_err.out
@@ -113,7 +113,7 @@ for mode in -S ""; do
     for reader in "head -c 10" "true"; do
         cp master.bin in.bin
         rm -f out.bin
-        timeout 60 "$TARNOVAL" $mode -K -I in.bin -O out.bin < /dev/null | $reader > "reader.out"
+        bounded 10 "$TARNOVAL" $mode -K -I in.bin -O out.bin < /dev/null | $reader > "reader.out"
         status=${PIPESTATUS[0]}
         what="stdout reader '$reader' gone ($mode)"
         ended_by_itself "$what" "$status"
@@ -122,7 +122,7 @@ for mode in -S ""; do
         check "$what: input deleted after the whole copy" test ! -e in.bin
     done
 done
-timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin < /dev/null | head -c 10 > reader.out
+bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin < /dev/null | head -c 10 > reader.out
 expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat reader.out)"
 
 # The output is a pipe whose reader goes away: an ordinary write error.
@@ -130,11 +130,11 @@ expect_eq "stdout reader gone: it had the first bytes" $'\nTarnoval ' "$(cat rea
 cat master.bin master.bin master.bin master.bin > four.bin
 cp four.bin in.bin
 mkfifo out.fifo
-timeout 60 head -c 100000 out.fifo > piped.bin &
+head -c 100000 out.fifo > piped.bin &
 reader=$!
-timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
+bounded 10 "$TARNOVAL" -S -K -I in.bin -O out.fifo > pipe_gone.out 2> pipe_gone.err < /dev/null
 status=$?
-wait "$reader"
+reap "$reader"
 ended_by_itself "output pipe reader gone" "$status"
 expect_eq "output pipe reader gone: status" 1 "$status"
 check "output pipe reader gone: reported" grep -qxF "tarnoval: out.fifo: Broken pipe" pipe_gone.err
@@ -151,7 +151,7 @@ run_failing() {
     local file=$1 error=$2 name=$3
     shift 3
     TARNOVAL_TEST_IO_FAIL_NAME=$file TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=$error \
-        LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" timeout 60 "$TARNOVAL" "$@" < /dev/null 2> "$name.err" | cat > "$name.out"
+        LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" bounded 10 "$TARNOVAL" "$@" < /dev/null 2> "$name.err" | cat > "$name.out"
     status=${PIPESTATUS[0]}
 }
 
@@ -180,7 +180,7 @@ done
 # From a pipe, which cannot be read again: the count is still of the bytes written.
 rm -f out.bin
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FAIL_AFTER=$fail_at TARNOVAL_TEST_IO_FAIL_ERRNO=28 \
-    LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" timeout 60 "$TARNOVAL" -S -I /dev/stdin -O out.bin < <(cat master.bin) > piped.out 2>&1
+    LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" bounded 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin < <(cat master.bin) > piped.out 2>&1
 expect_eq "ENOSPC, input from a pipe: status" 1 "$?"
 check "ENOSPC, input from a pipe: the count is of the bytes written" \
     grep -qxF "Number of byte(s) change          $written_changes" piped.out
@@ -199,21 +199,21 @@ allocated_below "failed write"
 rm -f out.bin reads.log
 TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
 pid=$!
-for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
 kill -INT "$pid"
-wait "$pid"
+reap "$pid" 20
 expect_eq "break in mid-pass: status" 1 "$?"
 allocated_below "break in mid-pass"
 rm -f out.bin reads.log
 TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    timeout 60 "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
+    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
 pid=$!
-for _ in $(seq 600); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
 kill -TERM "$pid"
-wait "$pid"
+reap "$pid" 20
 expect_eq "SIGTERM in mid-pass: ended by the signal" $((128 + 15)) "$?"
 allocated_below "SIGTERM in mid-pass"
 

@@ -24,10 +24,10 @@ to_stdout() {
     shift 2
     rm -f got.bin got.gz
     case $kind in
-        file) timeout 60 "$TARNOVAL" "$@" -O "$name" > got.bin 2> got.err < /dev/null; status=$? ;;
+        file) bounded 10 "$TARNOVAL" "$@" -O "$name" > got.bin 2> got.err < /dev/null; status=$? ;;
         append) cp earlier.txt got.bin
-                timeout 60 "$TARNOVAL" "$@" -O "$name" >> got.bin 2> got.err < /dev/null; status=$? ;;
-        pipe) timeout 60 "$TARNOVAL" "$@" -O "$name" 2> got.err < /dev/null | gzip -c > got.gz
+                bounded 10 "$TARNOVAL" "$@" -O "$name" >> got.bin 2> got.err < /dev/null; status=$? ;;
+        pipe) bounded 10 "$TARNOVAL" "$@" -O "$name" 2> got.err < /dev/null | gzip -c > got.gz
               status=${PIPESTATUS[0]}
               gzip -dc got.gz > got.bin ;;
     esac
@@ -66,33 +66,33 @@ for entry in "${errors[@]}"; do
     for mode in -S ""; do
         what="-O $name, standard error opened with $redirection, ${mode:-display}"
         cp earlier.txt got.bin
-        eval "timeout 60 \"\$TARNOVAL\" -x $mode -I master.bin -O $name 2$redirection got.bin > got.out < /dev/null"
+        eval "bounded 10 \"\$TARNOVAL\" -x $mode -I master.bin -O $name 2$redirection got.bin > got.out < /dev/null"
         expect_eq "$what: status" 0 "$?"
         check "$what: standard error holds exactly the copy" cmp -s "$holds" got.bin
         check "$what: the count on standard output" grep -qF 'Number of byte(s) change' got.out
         check "$what: the rejected option on standard output" grep -qF 'get command line option' got.out
     done
 done
-timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stderr 2>&1 >/dev/null < /dev/null | gzip -c > got.gz
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/stderr 2>&1 >/dev/null < /dev/null | gzip -c > got.gz
 gzip -dc got.gz > got.bin
 check "-O /dev/stderr into a pipe: the stream clean" cmp -s expected.bin got.bin
 
 # Standard error into the same file: our text would spoil the copy, so it goes nowhere.
-timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "standard error into the output too: status" 0 "$?"
 check "standard error into the output too: the copy alone" cmp -s expected.bin got.bin
 # /dev/null as the output and as standard output: nothing to spoil, the text stays on standard output.
-timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/null > /dev/null 2> got.err < /dev/null
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/null > /dev/null 2> got.err < /dev/null
 expect_eq "-O /dev/null > /dev/null: status" 0 "$?"
 expect_eq "-O /dev/null > /dev/null: nothing on standard error" "" "$(cat got.err)"
 # An option rejected before the output is known: its report must not land in the copy either.
-timeout 60 "$TARNOVAL" -x -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
+bounded 10 "$TARNOVAL" -x -S -I master.bin -O /dev/stdout > got.bin 2>&1 < /dev/null
 expect_eq "a rejected option, standard error into the output too: status" 0 "$?"
 check "a rejected option, standard error into the output too: the copy alone" cmp -s expected.bin got.bin
 
 # Standard output appending to the input itself: refused, the input untouched.
 cp master.bin in.bin
-timeout 60 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout >> in.bin 2> got.err < /dev/null
+bounded 10 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout >> in.bin 2> got.err < /dev/null
 expect_eq "standard output is the input: status" 1 "$?"
 check "standard output is the input: input untouched" cmp -s master.bin in.bin
 check "standard output is the input: said why" \
@@ -111,21 +111,21 @@ term_stop
 
 # --- names of standard descriptors that the caller closed ---
 rm -f out.bin
-timeout 60 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
+bounded 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
 expect_eq "-I /dev/stdin, standard input closed: status" 1 "$?"
 check "-I /dev/stdin, standard input closed: reported" grep -qxF " Failed to open input file /dev/stdin." closed.out
 check "-I /dev/stdin, standard input closed: no output made" test ! -e out.bin
-timeout 60 "$TARNOVAL" -S -I /dev/null -O out.bin > closed.out 2>&1 <&-
+bounded 10 "$TARNOVAL" -S -I /dev/null -O out.bin > closed.out 2>&1 <&-
 expect_eq "-I /dev/null, standard input closed: status" 0 "$?"
 check "-I /dev/null, standard input closed: an empty copy" test -f out.bin -a ! -s out.bin
-timeout 60 "$TARNOVAL" -S -I master.bin -O /dev/stdout 2> closed.err >&-
+bounded 10 "$TARNOVAL" -S -I master.bin -O /dev/stdout 2> closed.err >&-
 expect_eq "-O /dev/stdout, standard output closed: status" 1 "$?"
 
 # --- a file-size limit: an ordinary write error, the terminal given back ---
 limit_bytes=$((100 * 1024))
 cp master.bin in.bin
 rm -f out.bin
-( ulimit -f 100; exec timeout 60 "$TARNOVAL" -S -K -I in.bin -O out.bin > limit.out 2> limit.err < /dev/null )
+( ulimit -f 100; exec timeout -k 1 10 "$TARNOVAL" -S -K -I in.bin -O out.bin > limit.out 2> limit.err < /dev/null )
 expect_eq "file-size limit: status" 1 "$?"
 check "file-size limit: reported" grep -qxF "tarnoval: out.bin: File too large" limit.err
 check "file-size limit: input kept" cmp -s master.bin in.bin
@@ -145,7 +145,7 @@ for mode in -S ""; do
     cp master.bin in.bin
     rm -f out.bin
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_SHORT_WRITES=1000 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-        timeout 60 "$TARNOVAL" $mode -K -I in.bin -O out.bin > short.out 2>&1 < /dev/null
+        bounded 10 "$TARNOVAL" $mode -K -I in.bin -O out.bin > short.out 2>&1 < /dev/null
     expect_eq "short writes ($mode): status" 0 "$?"
     check "short writes ($mode): output as tr makes it" cmp -s expected.bin out.bin
     check "short writes ($mode): input deleted after the whole copy" test ! -e in.bin
@@ -154,14 +154,14 @@ done
 # --- the speaker recording: only when it sounded, never onto the run's files ---
 cp master.bin in.bin
 rm -f out.bin
-TARNOVAL_SPEAKER_WAV=out.bin timeout 60 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+TARNOVAL_SPEAKER_WAV=out.bin bounded 10 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
 expect_eq "recording named as the output: status" 0 "$?"
 check "recording named as the output: the copy stays" cmp -s expected.bin out.bin
 check "recording named as the output: input deleted after the copy" test ! -e in.bin
 expect_eq "recording named as the output: said so" \
     "speaker recording not written: out.bin is the run's input or output" "$(cat wav.err)"
 cp master.bin in.bin
-TARNOVAL_SPEAKER_WAV=in.bin timeout 60 "$TARNOVAL" -S -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+TARNOVAL_SPEAKER_WAV=in.bin bounded 10 "$TARNOVAL" -S -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
 check "recording named as the input: input untouched" cmp -s master.bin in.bin
 expect_eq "recording named as the input: said so" \
     "speaker recording not written: in.bin is the run's input or output" "$(cat wav.err)"
@@ -187,16 +187,16 @@ for entry in "${recordings[@]}"; do
     cp master.bin in.bin
     ln in.bin in.lnk
     cp master.bin old.bin
-    TARNOVAL_SPEAKER_WAV=$wav timeout 60 "$TARNOVAL" -S -T $arguments > wav.out 2> wav.err < /dev/null
+    TARNOVAL_SPEAKER_WAV=$wav bounded 10 "$TARNOVAL" -S -T $arguments > wav.out 2> wav.err < /dev/null
     check "recording onto $what: the file untouched" cmp -s master.bin "$kept"
     check "recording onto $what: said so" \
         grep -qxF "speaker recording not written: $wav is the run's input or output" wav.err
 done
 rm -f in.lnk old.bin
 printf 'keep me\n' > other.txt
-TARNOVAL_SPEAKER_WAV=other.txt timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV=other.txt bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"
-TARNOVAL_SPEAKER_WAV=new.wav timeout 60 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
+TARNOVAL_SPEAKER_WAV=new.wav bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 check "no -T: no recording made" test ! -e new.wav
 
 finish

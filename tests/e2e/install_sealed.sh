@@ -29,7 +29,7 @@ for mode in plain strip; do
     fi
 
     rm -f "$WORK/out.txt"
-    "$installed" -S -I "$WORK/in.txt" -O "$WORK/out.txt" </dev/null >"$WORK/stdout-$mode" 2>&1
+    bounded 5 "$installed" -S -I "$WORK/in.txt" -O "$WORK/out.txt" </dev/null >"$WORK/stdout-$mode" 2>&1
     status=$?
     expect_eq "$mode: installed binary runs a -S conversion" 0 "$status"
     check "$mode: converted bytes equal tr" cmp -s "$WORK/expected.txt" "$WORK/out.txt"

@@ -11,7 +11,7 @@ printf 'abc' > in.txt
 # runs BINARY LABEL: a -S conversion must succeed.
 runs() {
     rm -f out.txt
-    "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
+    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
     expect_eq "$2: status 0" 0 $?
     expect_eq "$2: converts" "ABC" "$(cat out.txt 2>/dev/null)"
     check "$2: no integrity message" sh -c "! grep -q 'Integrity check' '$1.out'"
@@ -20,7 +20,7 @@ runs() {
 # refused BINARY LABEL: status 1, the damage named, no file touched.
 refused() {
     rm -f out.txt
-    "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
+    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
     expect_eq "$2: status 1" 1 $?
     check "$2: says it was changed" grep -qF "Integrity check failed: this copy of Tarnoval has been changed or damaged." "$1.out"
     check "$2: touches no file" test ! -e out.txt
@@ -117,11 +117,11 @@ fi
 # The check reads the mapped program, not its file: no /proc needed, and a
 # program its user may run but not read (mode 0711) runs.
 rm -f out.txt
-LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
+LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 5 ./stripped1 -S -I in.txt -O out.txt </dev/null >noproc.out 2>&1
 expect_eq "no /proc: status 0" 0 $?
 expect_eq "no /proc: converts" "ABC" "$(cat out.txt 2>/dev/null)"
 rm -f out.txt
-LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
+LD_PRELOAD="$TARNOVAL_NO_PROC_LIB" bounded 5 ./altered-text -S -I in.txt -O out.txt </dev/null >noproc-altered.out 2>&1
 expect_eq "no /proc, changed text: status 1" 1 $?
 check "no /proc, changed text: says it was changed" grep -qF "Integrity check failed" noproc-altered.out
 check "no /proc, changed text: touches no file" test ! -e out.txt
@@ -130,7 +130,7 @@ loader=$(readelf -W -l sealed | sed -n 's/.*\[Requesting program interpreter: \(
 if [ -x "$loader" ]; then
     runs_through_loader() {
         rm -f out.txt
-        "$loader" "./$1" -S -I in.txt -O out.txt </dev/null >"$1-loader.out" 2>&1
+        bounded 5 "$loader" "./$1" -S -I in.txt -O out.txt </dev/null >"$1-loader.out" 2>&1
     }
     runs_through_loader stripped1
     expect_eq "through the loader: status 0" 0 $?
@@ -139,7 +139,7 @@ if [ -x "$loader" ]; then
     expect_eq "through the loader, changed code: status 1" 1 $?
 fi
 # Standard output as the output: the refusal and its contact lines go to standard error.
-./altered-text -S -I in.txt -O /dev/stdout </dev/null >altered-stdout.out 2>altered-stdout.err
+bounded 5 ./altered-text -S -I in.txt -O /dev/stdout </dev/null >altered-stdout.out 2>altered-stdout.err
 expect_eq "changed text, -O /dev/stdout: status 1" 1 $?
 check "changed text, -O /dev/stdout: nothing on standard output" test ! -s altered-stdout.out
 check "changed text, -O /dev/stdout: said on standard error" grep -qF "Integrity check failed" altered-stdout.err
@@ -148,7 +148,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     chmod 0711 "$WORK"
     cp sealed execute-only
     chmod 0711 execute-only
-    setpriv --reuid=65534 --regid=65534 --clear-groups ./execute-only -S -I in.txt -O /dev/null \
+    bounded 5 setpriv --reuid=65534 --regid=65534 --clear-groups ./execute-only -S -I in.txt -O /dev/null \
         </dev/null >exec-only.out 2>&1
     expect_eq "execute-only, another user: status 0" 0 $?
     check "execute-only: no integrity message" sh -c "! grep -q 'Integrity check' exec-only.out"

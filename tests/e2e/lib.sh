@@ -11,6 +11,56 @@ TMUX_SOCKET="tarnoval-e2e-$$"
 terminal_sockets=()
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/check_helpers.sh"
 
+# Every wait on the program is bounded by what the test needs: a run that
+# does not end, or a point it never reaches, gives up the rest of the script
+# (the checks after it would only wait as well), so a broken program fails
+# in seconds rather than at the test's time limit.
+E2E_SHELL=$$
+trap 'given_up' USR1
+given_up() {
+    failures=$((failures + 1))
+    echo "FAIL: ${CHECK_LABEL:+$CHECK_LABEL: }$(cat "$WORK/.given_up" 2>/dev/null); the checks after it were skipped" >&2
+    check_result
+    local running
+    running=$(jobs -p)
+    [ -z "$running" ] || kill $running 2>/dev/null
+    exit 1
+}
+
+# give_up REASON: ends the script as failed, from the script itself or from
+# any subshell of it.
+give_up() {
+    printf '%s' "$*" > "$WORK/.given_up"
+    kill -USR1 "$E2E_SHELL"
+    exit 1
+}
+
+# bounded SECONDS COMMAND...: runs COMMAND, which must end within SECONDS;
+# its status otherwise.
+bounded() {
+    local limit=$1 status
+    shift
+    timeout -k 1 "$limit" "$@"
+    status=$?
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then give_up "still running after $limit s: $*"; fi
+    return "$status"
+}
+
+# reap PID [SECONDS]: waits for PID, a child of this shell, which must end
+# within SECONDS (10); its status.
+reap() {
+    local pid=$1 limit=${2:-10} waited=0
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$waited" -ge $((limit * 20)) ]; then
+            kill -KILL "$pid" 2>/dev/null
+            give_up "process $pid still running after $limit s"
+        fi
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    wait "$pid"
+}
+
 cleanup() {
     local socket
     for socket in "${terminal_sockets[@]}" "$TMUX_SOCKET"; do tmux -L "$socket" kill-server 2>/dev/null; done
@@ -24,13 +74,14 @@ finish() {
     exit
 }
 
-# wait_for_file FILE: waits up to 10 s until FILE is there and not empty.
+# wait_for_file FILE [SECONDS]: waits until FILE is there and not empty,
+# for at most SECONDS (10).
 wait_for_file() {
-    local waited=0
+    local limit=${2:-10} waited=0
     while [ ! -s "$1" ]; do
+        [ "$waited" -lt $((limit * 20)) ] || give_up "$1 never came"
         sleep 0.05
         waited=$((waited + 1))
-        [ "$waited" -lt 200 ] || return 1
     done
 }
 
@@ -53,17 +104,23 @@ term_screen() { tmux -L "$TMUX_SOCKET" capture-pane -p -t e2e "$@"; }
 term_flag() { tmux -L "$TMUX_SOCKET" display-message -p -t e2e "#{$1}"; }
 term_stop() { tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null; }
 
-# term_wait_for TEXT [SECONDS]: waits until TEXT stands on the screen.
+# term_wait_for TEXT [SECONDS]: waits until TEXT stands on the screen;
+# false at once when the pane's command has ended without it.
 term_wait_for() {
-    local text=$1 limit=${2:-10} waited=0
-    while ! term_screen | grep -qF -- "$text"; do
-        sleep 0.1
-        waited=$((waited + 1))
-        if [ "$waited" -ge $((limit * 10)) ]; then
-            fail "timed out waiting for: $text"
-            term_screen >&2
+    local text=$1 limit=${2:-10} waited=0 screen
+    for (( ; ; waited++)); do
+        screen=$(term_screen)
+        grep -qF -- "$text" <<<"$screen" && return 0
+        if grep -qE '^\[exit [0-9]+\]$' <<<"$screen"; then
+            fail "not on the screen: $text"
+            printf '%s\n' "$screen" >&2
             return 1
         fi
+        if [ "$waited" -ge $((limit * 20)) ]; then
+            printf '%s\n' "$screen" >&2
+            give_up "timed out waiting for: $text"
+        fi
+        sleep 0.05
     done
 }
 
@@ -74,9 +131,32 @@ expect_terminal_back() {
     expect_eq "$1: main screen" 0 "$(term_flag alternate_on)"
 }
 
+# term_wait_flag FLAG VALUE [SECONDS]: waits until the pane's FLAG (a tmux
+# format name) has VALUE; false when it has not within SECONDS (5).
+term_wait_flag() {
+    local waited=0
+    until [ "$(term_flag "$1")" = "$2" ]; do
+        [ "$waited" -lt $((${3:-5} * 20)) ] || return 1
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+}
+
 # term_row N: row N of the screen, counted from 1.
 term_row() { term_screen | sed -n "${1}p"; }
 
+# term_wait_row N TEXT [SECONDS]: waits until row N reads TEXT (trailing
+# blanks aside); false when it does not within SECONDS (5).
+term_wait_row() {
+    local waited=0
+    until [ "$(term_row "$1" | sed 's/ *$//')" = "$2" ]; do
+        [ "$waited" -lt $((${3:-5} * 20)) ] || return 1
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+}
+
 # term_record FILE: from now on, the bytes the pane's program writes go to
-# FILE as well (start the command with a short sleep so nothing is missed).
+# FILE as well (have the command wait until FILE exists, so that nothing
+# is missed).
 term_record() { tmux -L "$TMUX_SOCKET" pipe-pane -t e2e -o "cat > '$1'"; }

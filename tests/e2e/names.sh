@@ -26,7 +26,7 @@ for name in "${names[@]}"; do
     shown=$(printf '%q' "$name" | head -c 60)
     cp -- sample "$name"
     rm -f -- "$name.out"
-    timeout 60 "$TARNOVAL" -S -I "$name" -O "$name.out" > run.out 2>&1 < /dev/null
+    bounded 5 "$TARNOVAL" -S -I "$name" -O "$name.out" > run.out 2>&1 < /dev/null
     expect_eq "$shown: status" 0 "$?"
     check "$shown: converted bytes" cmp -s -- sample.expected "$name.out"
     check "$shown: no complaint about the option" bash -c "! grep -q 'Invalid argument' run.out"
@@ -35,7 +35,7 @@ done
 # --- the ordinary message, the name byte for byte, through a pipe ---
 for name in "${names[@]}" "$too_long_component" "$long_dir/$long_dir/x"; do
     shown=$(printf '%q' "$name" | head -c 60)
-    timeout 60 "$TARNOVAL" -S -I "missing/$name" -O out.txt > run.out 2> run.err < /dev/null
+    bounded 5 "$TARNOVAL" -S -I "missing/$name" -O out.txt > run.out 2> run.err < /dev/null
     expect_eq "missing $shown: status" 1 "$?"
     expect_eq "missing $shown: message with the name as given" \
         " Failed to open input file missing/$name."$'\n'"$contact_head" "$(sed -n '/^ Failed/,/^Questions/p' run.out)"
@@ -46,7 +46,7 @@ done
 for args in "-I $too_long_component -O out.txt" "-I existing -O $too_long_component"; do
     which=input
     [ "${args#-I existing}" = "$args" ] || which=output
-    timeout 60 "$TARNOVAL" -S $args > run.out 2>&1 < /dev/null
+    bounded 5 "$TARNOVAL" -S $args > run.out 2>&1 < /dev/null
     expect_eq "component over 255 bytes as $which: status" 1 "$?"
     check "component over 255 bytes as $which: message" grep -qxF " Failed to open $which file $too_long_component." run.out
 done

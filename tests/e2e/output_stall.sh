@@ -22,7 +22,8 @@ stalled_reader out.fifo
 rm -f pid
 term_start 80 25 "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\" -I big.txt -O out.fifo'"
 if term_wait_for "100%" 10 && wait_for_file pid; then
-    sleep 0.5  # the pipe is full by now
+    # Until the write waits for the full pipe.
+    for _ in $(seq 100); do grep -q pipe_write "/proc/$(cat pid)/wchan" 2>/dev/null && break; sleep 0.05; done
     tmux -L "$TMUX_SOCKET" resize-window -t e2e -x 50 -y 25
     sleep 0.5
     tmux -L "$TMUX_SOCKET" resize-window -t e2e -x 80 -y 25

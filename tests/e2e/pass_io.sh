@@ -15,36 +15,45 @@ empty_inner='             ║                                                  �
 bar16=$(printf '             ║'; for ((i = 0; i < 16; i++)); do printf █; done; printf '%34s║' '')
 
 # wait_for_read K: waits until read K of the input has begun (the program
-# is then blocked in it for 3 s), then gives the terminal time to show.
+# is then blocked in it for 3 s).
 wait_for_read() {
     local waited=0
     while ! grep -qx "read $1" "$log" 2>/dev/null; do
         sleep 0.05
         waited=$((waited + 1))
-        if [ "$waited" -ge 400 ]; then
-            fail "read $1 never began"
-            return 1
-        fi
+        [ "$waited" -lt 120 ] || give_up "read $1 never began"
     done
-    sleep 0.5
+}
+
+# settled_screen: the screen once it has stayed the same for 0.3 s (at
+# most 2.5 s; the read in progress lasts 3). The program drew before the
+# read began, so only the terminal may still be behind.
+settled_screen() {
+    local last now stable=0 polls=0
+    last=$(term_screen)
+    while [ "$stable" -lt 6 ] && [ "$polls" -lt 50 ]; do
+        sleep 0.05
+        now=$(term_screen)
+        if [ "$now" = "$last" ]; then stable=$((stable + 1)); else stable=0; last=$now; fi
+        polls=$((polls + 1))
+    done
+    printf '%s\n' "$last"
 }
 
 term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=in3 TARNOVAL_TEST_SLOW_READ_MS=3000" \
     "TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG='$log' '$TARNOVAL' -I in3 -O out3"
 
-if wait_for_read 1; then
-    screen=$(term_screen)
-    check "during the first read: the frame stands" grep -qF '╚═' <<<"$screen"
-    expect_eq "during the first read: no bar yet" "$empty_inner" "$(sed -n 9p <<<"$screen")"
-    expect_eq "during the first read: no elapsed line yet" "$empty_inner" "$(sed -n 11p <<<"$screen")"
-fi
-if wait_for_read 2; then
-    screen=$(term_screen)
-    expect_eq "after the first read: 16 cells for its one byte of three" "$bar16" "$(sed -n 9p <<<"$screen")"
-    check "after the first read: the elapsed line" grep -qE '^             ║Elapsed Time     [0-9]+ Min  [0-9]+ Sec' \
-        <<<"$(sed -n 11p <<<"$screen")"
-fi
-term_wait_for "[exit 0]" 30
+wait_for_read 1
+screen=$(settled_screen)
+check "during the first read: the frame stands" grep -qF '╚═' <<<"$screen"
+expect_eq "during the first read: no bar yet" "$empty_inner" "$(sed -n 9p <<<"$screen")"
+expect_eq "during the first read: no elapsed line yet" "$empty_inner" "$(sed -n 11p <<<"$screen")"
+wait_for_read 2
+screen=$(settled_screen)
+expect_eq "after the first read: 16 cells for its one byte of three" "$bar16" "$(sed -n 9p <<<"$screen")"
+check "after the first read: the elapsed line" grep -qE '^             ║Elapsed Time     [0-9]+ Min  [0-9]+ Sec' \
+    <<<"$(sed -n 11p <<<"$screen")"
+term_wait_for "[exit 0]" 20
 expect_eq "the copy" ABC "$(cat out3)"
 term_stop
 
@@ -64,10 +73,11 @@ print "$size $total\n";
 head -c 3000000 /dev/zero | tr '\0' 'x' > big.in
 mkfifo out.fifo
 pipe_size_seen_by_reader out.fifo > fifo.seen &
-"$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
-wait
+reader=$!
+bounded 10 "$TARNOVAL" -S -I big.in -O out.fifo > /dev/null
+reap "$reader"
 expect_eq "-S into a FIFO: the pipe enlarged to 1 MiB, every byte through" "1048576 3000000" "$(cat fifo.seen)"
-seen=$("$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
+seen=$(bounded 10 "$TARNOVAL" -S -I big.in -O /dev/stdout | pipe_size_seen_by_reader /dev/stdin)
 expect_eq "-S into standard output, a pipe: enlarged to 1 MiB" 1048576 "${seen% *}"
 
 finish

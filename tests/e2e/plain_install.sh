@@ -24,7 +24,7 @@ if ! { cmake --build "$build" -j2 && cmake --install "$build"; } >"$WORK/build.l
 fi
 
 docs="$prefix/share/doc/tarnoval"
-"$prefix/bin/tarnoval" -S </dev/null >"$WORK/missing-names.out" 2>&1
+bounded 5 "$prefix/bin/tarnoval" -S </dev/null >"$WORK/missing-names.out" 2>&1
 expect_eq "installed program: missing names, status 2" 2 $?
 check "contact block: the README under the prefix" grep -qxF "See $docs/README.md" "$WORK/missing-names.out"
 check "that README is there" test -f "$docs/README.md"

@@ -4,6 +4,7 @@
 # through a pipe; and terminal output that does not grow with the input.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+: "${TARNOVAL_CLOCK_FAIL_LIB:?TARNOVAL_CLOCK_FAIL_LIB must name the clock preload library}"
 
 # frame_row LEFT FILL TICK RIGHT: one frame row as the screen shows it, with
 # TICK (if not empty) in columns 20, 25, ..., 60.
@@ -69,7 +70,7 @@ expect_frame() {  # DESCRIPTION ROWS [LAST]
 # $screen) what the main screen holds afterwards, history included.
 run_in_terminal() {
     term_start 80 25 "$TARNOVAL $2"
-    term_wait_for "[exit " 20 || return 1
+    term_wait_for "[exit " 10 || return 1
     screen=$(term_screen -S -)
     expect_terminal_back "$1"
     term_stop
@@ -112,19 +113,22 @@ if run_in_terminal empty "-I in0 -O out0"; then
     expect_row empty "$rows" 22 "Number of byte(s) change          0"
 fi
 
-# --- the same runs through a pipe: the same rows, as plain text.
+# --- the same runs through a pipe: the same rows, as plain text. The clock
+# is held 1 ms after the start (a preload library), so that both runs show
+# the same times however slow the machine (an estimate shown over a longer
+# one leaves characters of it behind).
+held_clock="TARNOVAL_TEST_CLOCK_JUMP_MS=1 LD_PRELOAD=$TARNOVAL_CLOCK_FAIL_LIB ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 for length in 0 1 3 100; do
-    term_start 80 25 "$TARNOVAL -I in$length -O out$length"
-    term_wait_for "[exit " 20
+    term_start 80 25 "$held_clock $TARNOVAL -I in$length -O out$length"
+    term_wait_for "[exit " 10
     on_terminal=$(rows_from "$(term_screen -S -)" | sed '/^\[exit /,$d')
     term_stop
-    through_pipe=$(rows_from "$("$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
-    # Only the times may differ between two runs; the terminal's rows
-    # lose the blanks the text ends with.
-    normal() { sed -E "s/$time_pattern/T/; s/ +\$//" <<<"$1"; }
+    through_pipe=$(rows_from "$(env $held_clock timeout -k 1 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | cat)")
+    # The terminal's rows lose the blanks the text ends with.
+    normal() { sed -E "s/ +\$//" <<<"$1"; }
     expect_eq "pipe, $length bytes: same rows as the terminal" "$(normal "$on_terminal")" "$(normal "$through_pipe")"
     checks=$((checks + 1))
-    if "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
+    if bounded 5 "$TARNOVAL" -I "in$length" -O "out$length" < /dev/null | grep -q $'\x1b'; then
         fail "pipe, $length bytes: an escape byte reached the pipe"
     fi
 done
@@ -155,8 +159,8 @@ term_stop
 if command -v script > /dev/null; then
     head -c 1000000 /dev/zero | tr '\0' 'x' > small.in
     head -c 50000000 /dev/zero | tr '\0' 'x' > large.in
-    TERM=xterm script -qec "$TARNOVAL -I small.in -O small.out" /dev/null < /dev/null > small.tty
-    TERM=xterm script -qec "$TARNOVAL -I large.in -O large.out" /dev/null < /dev/null > large.tty
+    TERM=xterm bounded 10 script -qec "$TARNOVAL -I small.in -O small.out" /dev/null < /dev/null > small.tty
+    TERM=xterm bounded 10 script -qec "$TARNOVAL -I large.in -O large.out" /dev/null < /dev/null > large.tty
     small=$(wc -c < small.tty)
     large=$(wc -c < large.tty)
     echo "terminal bytes: 1 MB input $small, 50 MB input $large"

@@ -7,14 +7,14 @@ banner=$'\nTarnoval version 5.0\nPLEASE WAIT........\n\n'
 head3=$'Questions or suggestions regarding Tarnoval should be directed\nto the author\n'
 # The first contact line is a build setting: take it from the complete block.
 printf 'abc' > sample.txt
-"$TARNOVAL" -S -I sample.txt -O sample.out > complete.txt 2>&1
+bounded 5 "$TARNOVAL" -S -I sample.txt -O sample.out > complete.txt 2>&1
 contact_name=$(sed -n '/^to the author$/{n;p;q}' complete.txt)
 
 # run NAME ARGS...: stdout to NAME.out, stderr to NAME.err, status to $status.
 run() {
     local name=$1
     shift
-    "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
+    bounded 5 "$TARNOVAL" "$@" > "$name.out" 2> "$name.err" < /dev/null
     status=$?
 }
 

@@ -22,7 +22,7 @@ printf 'def' >&7
 exec 7>&-
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -KILL "$pid" 2>/dev/null
-wait "$pid"
+reap "$pid" 20
 expect_eq "SIGINT ignored by the caller: status" 0 "$?"
 expect_eq "SIGINT ignored by the caller: whole copy" ABCDEF "$(cat out.txt)"
 check "SIGINT ignored by the caller: no break message" bash -c '! grep -q Control-Break spared.out'

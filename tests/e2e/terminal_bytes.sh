@@ -19,7 +19,7 @@ latin1="LOCPATH='$WORK/locales' LC_ALL=en_US.ISO-8859-1"
 
 # --- a Latin-1 locale on a terminal: no C1 byte, an ASCII frame and bar,
 # the name's own character as Latin-1 has it ---
-term_start 80 25 "sleep 0.3; $latin1 '$TARNOVAL' -I 'missing $name' -O out.txt; $latin1 '$TARNOVAL' -I '$name' -O out.txt"
+term_start 80 25 "while [ ! -e latin1.raw ]; do sleep 0.05; done; $latin1 '$TARNOVAL' -I 'missing $name' -O out.txt; $latin1 '$TARNOVAL' -I '$name' -O out.txt"
 term_record "$WORK/latin1.raw"
 if term_wait_for "[exit 0]" 10; then
     expect_eq "Latin-1: no byte a Latin-1 terminal takes for a control" 0 "$(c1_bytes latin1.raw)"
@@ -31,17 +31,17 @@ if term_wait_for "[exit 0]" 10; then
 fi
 term_stop
 # The same through a pipe: the transcript in the locale's characters too.
-eval "$latin1 '$TARNOVAL' -I '$name' -O out.txt" < /dev/null > latin1.out
+eval "$latin1 bounded 5 '$TARNOVAL' -I '$name' -O out.txt" < /dev/null > latin1.out
 expect_eq "Latin-1 through a pipe: no C1 byte" 0 "$(c1_bytes latin1.out)"
 check "Latin-1 through a pipe: the frame in ASCII" grep -qaF '+=====+====+' latin1.out
 
 # --- the C locale keeps UTF-8, which nearly every terminal there is ---
-LC_ALL=C "$TARNOVAL" -I "$name" -O out.txt < /dev/null > c.out
+LC_ALL=C bounded 5 "$TARNOVAL" -I "$name" -O out.txt < /dev/null > c.out
 check "C locale: the frame in UTF-8" grep -qF '╔═════╤════╤' c.out
 
 # --- TERM without an alternate screen: drawn in place, the final screen once ---
 for term in linux vt100; do
-    term_start 80 25 "sleep 0.3; TERM=$term '$TARNOVAL' -I '$name' -O out.txt"
+    term_start 80 25 "while [ ! -e $term.raw ]; do sleep 0.05; done; TERM=$term '$TARNOVAL' -I '$name' -O out.txt"
     term_record "$WORK/$term.raw"
     if term_wait_for "[exit 0]" 10; then
         expect_eq "TERM=$term: no alternate screen asked for" "" "$(grep -aoF $'\e[?1049h' "$term.raw" | head -1)"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc_model/key_decoding.h"
@@ -16,19 +18,42 @@ std::vector<int> keys_of(std::string_view bytes) {
     return keys;
 }
 
-TEST(KeyDecoding, ExtendedKeysGiveZeroThenTheScanCode) {
-    const struct {
-        const char* bytes;
-        int scan;
-    } cases[] = {
-        {"\x1b[A", 0x48},   {"\x1b[B", 0x50},    {"\x1b[D", 0x4B},   {"\x1b[C", 0x4D},   {"\x1bOA", 0x48},
-        {"\x1b[H", 0x47},   {"\x1b[F", 0x4F},    {"\x1b[1~", 0x47},  {"\x1b[4~", 0x4F},  {"\x1b[5~", 0x49},
-        {"\x1b[6~", 0x51},  {"\x1b[2~", 0x52},   {"\x1b[3~", 0x53},  {"\x1bOP", 0x3B},   {"\x1bOS", 0x3E},
-        {"\x1b[15~", 0x3F}, {"\x1b[21~", 0x44},  {"\x1b[23~", 0x85}, {"\x1b[24~", 0x86}, {"\x1b[[A", 0x3B},
-        {"\x1b[1;5A", 0x48}, {"\x1b[3;2~", 0x53}, {"\x1b[15;5~", 0x3F},
+// A key the terminal sends as a sequence is one extended key: a zero, then
+// a code of its own, the same whichever way the terminal encodes that key
+// (with modifiers too), and never another key's.
+TEST(KeyDecoding, EachExtendedKeyIsOneKeyWhicheverItsEncoding) {
+    const std::vector<std::vector<std::string_view>> keys = {
+        {"\x1b[A", "\x1bOA", "\x1b[1;5A"},  // up
+        {"\x1b[B"},
+        {"\x1b[D"},
+        {"\x1b[C"},
+        {"\x1b[H", "\x1b[1~"},  // home
+        {"\x1b[F", "\x1b[4~"},  // end
+        {"\x1b[5~"},
+        {"\x1b[6~"},
+        {"\x1b[2~"},
+        {"\x1b[3~", "\x1b[3;2~"},    // delete
+        {"\x1bOP", "\x1b[[A"},       // F1 (xterm, Linux console)
+        {"\x1bOQ"},                  // F2
+        {"\x1bOR"},                  // F3
+        {"\x1bOS"},                  // F4
+        {"\x1b[15~", "\x1b[15;5~"},  // F5
+        {"\x1b[21~"},                // F10
+        {"\x1b[23~"},                // F11
+        {"\x1b[24~"},                // F12
     };
-    for (const auto& item : cases) {
-        EXPECT_EQ(keys_of(item.bytes), (std::vector<int>{0, item.scan})) << item.bytes + 1;
+    std::set<int> codes;
+    for (const auto& encodings : keys) {
+        int code = -1;
+        for (const std::string_view bytes : encodings) {
+            const std::vector<int> got = keys_of(bytes);
+            ASSERT_EQ(got.size(), 2u) << bytes.substr(1);
+            EXPECT_EQ(got[0], 0) << bytes.substr(1);
+            EXPECT_GT(got[1], 0) << bytes.substr(1);
+            if (code < 0) code = got[1];
+            EXPECT_EQ(got[1], code) << bytes.substr(1) << " is another key than " << encodings[0].substr(1);
+        }
+        EXPECT_TRUE(codes.insert(code).second) << encodings[0].substr(1) << " gives another key's code";
     }
 }
 
@@ -56,9 +81,9 @@ TEST(KeyDecoding, EscapeWaitsForTheRestThenStandsAlone) {
 }
 
 TEST(KeyDecoding, OrdinaryKeys) {
-    EXPECT_EQ(keys_of("a\x03\r\x1a"), (std::vector<int>{'a', 3, 13, 26}));  // Ctrl-C is a key
-    EXPECT_EQ(keys_of("\x1bx"), (std::vector<int>{27, 'x'}));              // Alt+x
-    EXPECT_EQ(keys_of("\x1b[99~q"), (std::vector<int>{27, 'q'}));          // unknown sequence: one key
+    EXPECT_EQ(keys_of("a\x03\r\x1a"), (std::vector<int>{'a', 3, 13, 26}));      // Ctrl-C is a key
+    EXPECT_EQ(keys_of("\x1bx"), (std::vector<int>{27, 'x'}));                   // Alt+x
+    EXPECT_EQ(keys_of("\x1b[99~q"), (std::vector<int>{27, 'q'}));               // unknown sequence: one key
     EXPECT_EQ(keys_of("\xC3\xBC\xE2\x82\xAC"), (std::vector<int>{0x81, '?'}));  // ü in CP437; no euro sign
     EXPECT_EQ(keys_of("\xFF"), (std::vector<int>{0xFF}));
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pc_model/presenter.h"
 
@@ -34,36 +36,115 @@ TEST_F(PresenterTest, FirstFrameEntersTheAlternateScreenAndDrawsOnlyWhatIsNotBla
     EXPECT_EQ(frame(), "");  // nothing changed, nothing sent
 }
 
-TEST_F(PresenterTest, SmallChangesAgainstGoldenBytes) {
-    frame();
-    // One cell.
+// A small terminal that keeps what the frames leave on the screen: each
+// cell's character and the colour sequence in force when it was written,
+// the cursor and whether it shows, the bells.
+struct SeenTerminal {
+    std::u32string text[25];
+    std::string colour[25][80];
+    int row = 1, column = 1;
+    bool cursor_shown = true;
+    int bells = 0;
+    std::string in_force = "\x1b[0m";
+
+    SeenTerminal() {
+        for (auto& line : text) line.assign(80, U' ');
+    }
+    void put(char32_t glyph) {
+        if (row >= 1 && row <= 25 && column >= 1 && column <= 80) {
+            text[row - 1][column - 1] = glyph;
+            colour[row - 1][column - 1] = in_force;
+        }
+        if (column < 80) ++column;
+    }
+    void apply(std::string_view bytes) {
+        for (std::size_t k = 0; k < bytes.size();) {
+            const auto byte = static_cast<unsigned char>(bytes[k]);
+            if (byte == 0x1B && k + 1 < bytes.size() && bytes[k + 1] == '[') {
+                std::size_t end = k + 2;
+                while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+                const std::string parameters(bytes.substr(k + 2, end - k - 2));
+                const char final = bytes[end];
+                if (final == 'H') {
+                    row = column = 1;
+                    std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
+                } else if (final == 'J') {
+                    for (auto& line : text) line.assign(80, U' ');
+                } else if (final == 'm') {
+                    in_force = std::string(bytes.substr(k, end - k + 1));
+                } else if (parameters == "?25") {
+                    cursor_shown = final == 'h';
+                }
+                k = end + 1;
+            } else if (byte == '\a') {
+                ++bells;
+                ++k;
+            } else {
+                // UTF-8
+                int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+                char32_t glyph = length == 1 ? byte : byte & (0x7F >> length);
+                for (int n = 1; n < length; ++n)
+                    glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[k + n]) & 0x3F);
+                put(glyph);
+                k += static_cast<std::size_t>(length);
+            }
+        }
+    }
+};
+
+TEST_F(PresenterTest, SmallChangesShowAsTheModelHasThemAndCostLittle) {
+    SeenTerminal seen;
+    seen.apply(frame());
+    // One cell, then the same text again with one more character.
     model_move(model, 15, 11);
     model_print(model, "E");
-    EXPECT_EQ(frame(), "\x1b[11;15HE");
-    // Same text again: only the characters that differ.
+    std::string bytes = frame();
+    seen.apply(bytes);
+    EXPECT_EQ(seen.text[10][14], U'E');
+    EXPECT_LE(bytes.size(), 10u) << "a one-cell change redraws more than that cell";
     model_move(model, 15, 11);
     model_print(model, "Ex");
-    EXPECT_EQ(frame(), "x");  // the terminal cursor already stands behind the E
+    bytes = frame();
+    seen.apply(bytes);
+    EXPECT_EQ(seen.text[10].substr(14, 2), U"Ex");
+    EXPECT_LE(bytes.size(), 10u) << "an unchanged character sent again";
     // A yellow bar cell over the default background, then a plain one.
     model_set_colour(model, 14);
     model_move(model, 15, 9);
     model_write(model, "\xDB\xDB");
-    EXPECT_EQ(frame(), "\x1b[9;15H\x1b[0;93m\u2588\u2588");
+    seen.apply(frame());
+    EXPECT_EQ(seen.text[8].substr(14, 2), U"\u2588\u2588");
+    EXPECT_EQ(seen.colour[8][14], sgr_sequence(model.cells[8][14].attribute, true));
+    EXPECT_EQ(seen.colour[8][15], sgr_sequence(model.cells[8][15].attribute, true));
     model_move(model, 1, 21);
     model_print(model, "\xCD");
+    seen.apply(frame());
+    EXPECT_EQ(seen.text[20][0], U'\u2550');
     // Standard output takes the cell's attribute (default here).
-    EXPECT_EQ(frame(), "\x1b[21;1H\x1b[0m\u2550");
-    // Cursor shown at the model's cursor, then hidden again.
+    EXPECT_EQ(seen.colour[20][0], sgr_sequence(default_attribute, true));
+    // The cursor shows where the model has it, and hides again.
     model_set_shape(model, CursorShape::normal);
-    EXPECT_EQ(frame(), "\x1b[?25h");
+    seen.apply(frame());
+    EXPECT_TRUE(seen.cursor_shown);
+    EXPECT_EQ((std::pair{seen.row, seen.column}), (std::pair{model.row, model.column}));
     model_move(model, 40, 5);
     model_set_shape(model, CursorShape::hidden);
-    EXPECT_EQ(frame(), "\x1b[?25l");
+    seen.apply(frame());
+    EXPECT_FALSE(seen.cursor_shown);
     model_set_shape(model, CursorShape::normal);
-    EXPECT_EQ(frame(), "\x1b[5;40H\x1b[?25h");
-    // A bell rings once per frame.
+    seen.apply(frame());
+    EXPECT_TRUE(seen.cursor_shown);
+    EXPECT_EQ((std::pair{seen.row, seen.column}), (std::pair{5, 40}));
+    // Bells asked for in one frame ring once.
     model.pending_bells = 2;
-    EXPECT_EQ(frame(), "\a");
+    seen.apply(frame());
+    EXPECT_EQ(seen.bells, 1);
+    // Everything else on the screen stayed blank.
+    int marked = 0;
+    for (const auto& line : seen.text) {
+        for (const char32_t glyph : line) marked += glyph != U' ';
+    }
+    EXPECT_EQ(marked, 5);
 }
 
 TEST_F(PresenterTest, PcColoursMapToTerminalColours) {

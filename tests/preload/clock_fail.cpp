@@ -1,10 +1,12 @@
 // Preload library for the tests: makes CLOCK_MONOTONIC unavailable from a
 // chosen reading on, so that the program's unavailable-clock path can be run
-// on the real binary, or moves it forward, so that a run of a few
-// milliseconds reads as one of minutes.
+// on the real binary, or holds it at a chosen time after the start, so that
+// a run of a few milliseconds reads as one of exactly that length, however
+// slow the machine.
 //
 //   TARNOVAL_TEST_CLOCK_FAIL_FROM=N   readings N, N+1, ... fail (counted from 1)
-//   TARNOVAL_TEST_CLOCK_JUMP_MS=MS    readings after the first are MS later
+//   TARNOVAL_TEST_CLOCK_JUMP_MS=MS    readings after the first all read as
+//                                     the first plus MS
 //   TARNOVAL_TEST_CLOCK_LOG=FILE      appends "N ok" or "N failed" per reading
 //
 // Other clocks pass through untouched.
@@ -23,6 +25,7 @@ namespace {
 using clock_gettime_fn = int (*)(clockid_t, timespec*);
 
 std::atomic<long> readings{0};
+timespec first_reading{};
 
 long fail_from() {
     static const long value = [] {
@@ -67,10 +70,13 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) {
         return -1;
     }
     const int result = real(clock, time);
-    if (result == 0 && number > 1) {
-        const long long ns = static_cast<long long>(time->tv_nsec) + (jump_ms() % 1000) * 1'000'000LL;
-        time->tv_sec += jump_ms() / 1000 + ns / 1'000'000'000;
-        time->tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    if (result != 0 || jump_ms() == 0) return result;
+    if (number == 1) {
+        first_reading = *time;
+        return result;
     }
+    const long long ns = static_cast<long long>(first_reading.tv_nsec) + (jump_ms() % 1000) * 1'000'000LL;
+    time->tv_sec = first_reading.tv_sec + jump_ms() / 1000 + ns / 1'000'000'000;
+    time->tv_nsec = static_cast<long>(ns % 1'000'000'000);
     return result;
 }

@@ -27,6 +27,10 @@
 //                                      PATH.reached, then wait (up to 60 s)
 //                                      until PATH.go exists
 //
+//   TARNOVAL_TEST_IO_LOG=FILE          gets a line "fsync PATH" for every
+//                                      fsync and "unlink PATH" for every
+//                                      deletion, in the order they happen
+//
 // Every other file and descriptor passes through untouched.
 //
 // Slow reads, as from a network or a slow disk, on another named file:
@@ -190,6 +194,27 @@ extern "C" int close(int fd) {
 
 namespace {
 
+void log_event(const char* what, const char* path) {
+    const char* name = std::getenv("TARNOVAL_TEST_IO_LOG");
+    if (name == nullptr) return;
+    static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
+    static const auto real_write = reinterpret_cast<write_fn>(::dlsym(RTLD_NEXT, "write"));
+    static const auto real_close = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
+    const int fd = real_open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string line = std::string(what) + " " + path + "\n";
+    [[maybe_unused]] const ssize_t ignored = real_write(fd, line.data(), line.size());
+    real_close(fd);
+}
+
+void log_fsync(int fd) {
+    char path[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(self.c_str(), path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    log_event("fsync", path);
+}
+
 // Creates GATE.reached, then waits (up to 60 s) until GATE.go exists.
 void pass_gate(const char* gate) {
     const std::string reached = std::string(gate) + ".reached", go = std::string(gate) + ".go";
@@ -207,18 +232,21 @@ void pass_gate(const char* gate) {
 
 extern "C" int unlink(const char* path) {
     static const auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
+    log_event("unlink", path);
     if (const char* gate = std::getenv("TARNOVAL_TEST_UNLINK_GATE")) pass_gate(gate);
     return real(path);
 }
 
 extern "C" int unlinkat(int directory, const char* path, int flags) {
     static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    log_event("unlink", path);
     if (const char* gate = std::getenv("TARNOVAL_TEST_UNLINK_GATE")) pass_gate(gate);
     return real(directory, path, flags);
 }
 
 extern "C" int fsync(int fd) {
     static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    log_fsync(fd);
     struct stat target {};
     const int directory_error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_DIR_FSYNC"));
     if (directory_error != 0 && ::fstat(fd, &target) == 0 && S_ISDIR(target.st_mode)) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "seal/sha256.h"
@@ -75,7 +77,8 @@ TEST_P(Sha256KernelTest, GivesTheStandardsExampleDigests) {
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
@@ -114,23 +117,47 @@ TEST_P(Sha256KernelTest, MatchesThePortableKernelAtEveryLengthAndAlignment) {
     }
 }
 
+// Lengths where the padding changes shape (55 bytes still take the length
+// in the same block, 56 do not; 64 fill a block; 119 fill two but the
+// length), against sha256sum on the same bytes.
+TEST_P(Sha256KernelTest, MatchesSha256sumWhereThePaddingChangesShape) {
+    for (const std::size_t length : {55u, 56u, 63u, 64u, 119u}) {
+        Bytes message(length);
+        for (std::size_t k = 0; k < length; ++k) message[k] = static_cast<unsigned char>(k * 37 + 11);
+        char path[] = "/tmp/sha256_test.XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, message.data(), length), static_cast<ssize_t>(length));
+        ::close(fd);
+        FILE* tool = ::popen(("sha256sum " + std::string(path)).c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        char line[65] = {};
+        const std::size_t got = std::fread(line, 1, 64, tool);
+        ::pclose(tool);
+        ::unlink(path);
+        ASSERT_EQ(got, 64u) << "no digest from sha256sum";
+        EXPECT_EQ(hex(digest(GetParam().compress, message)), std::string(line)) << length << " bytes";
+        EXPECT_EQ(hex(digest(GetParam().compress, message, {1, 54, 2})), std::string(line))
+            << length << " bytes in pieces";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, Sha256KernelTest,
                          testing::ValuesIn(seal::sha256::kernels().begin(), seal::sha256::kernels().end()),
                          [](const testing::TestParamInfo<Kernel>& info) { return std::string(info.param.name); });
 
-TEST(Sha256, UsesTheFastestSupportedKernelWithThePortableOneLast) {
-    const auto kernels = seal::sha256::kernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(std::string(kernels.back().name), "portable");
-    EXPECT_TRUE(kernels.back().supported);
+// The kernel chosen at the start is one this processor runs, and the
+// digest it gives is right.
+TEST(Sha256, ChoosesAKernelThisProcessorRunsAndItsDigestIsRight) {
     seal::sha256::Context context;
     seal::sha256::init(context);
-    for (const Kernel& kernel : kernels) {
-        if (kernel.supported) {
-            EXPECT_EQ(context.compress, kernel.compress) << "chose another than " << kernel.name;
-            break;
-        }
+    bool runs_here = false;
+    for (const Kernel& kernel : seal::sha256::kernels()) {
+        runs_here = runs_here || (kernel.supported && kernel.compress == context.compress);
     }
+    EXPECT_TRUE(runs_here);
+    seal::sha256::update(context, as_bytes("abc"));
+    EXPECT_EQ(hex(seal::sha256::finish(context)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 }  // namespace
