@@ -1,5 +1,5 @@
 # The pass against a slow input and into pipes. A slow regular input
-# (every read takes 3 s and gives one byte, through the preload library):
+# (every read takes 2 s and gives one byte, through the preload library):
 # the screen must stand before the first read returns, and after each read
 # it must show what that read brought, not what the read before it brought.
 # An output that is a pipe is enlarged, so that a block goes in one piece.
@@ -15,7 +15,7 @@ empty_inner='             ║                                                  �
 bar16=$(printf '             ║'; for ((i = 0; i < 16; i++)); do printf █; done; printf '%34s║' '')
 
 # wait_for_read K: waits until read K of the input has begun (the program
-# is then blocked in it for 3 s).
+# is then blocked in it for 2 s).
 wait_for_read() {
     local waited=0
     while ! grep -qx "read $1" "$log" 2>/dev/null; do
@@ -26,12 +26,12 @@ wait_for_read() {
 }
 
 # settled_screen: the screen once it has stayed the same for 0.3 s (at
-# most 2.5 s; the read in progress lasts 3). The program drew before the
+# most some 1.3 s; the read in progress lasts 2). The program drew before the
 # read began, so only the terminal may still be behind.
 settled_screen() {
     local last now stable=0 polls=0
     last=$(term_screen)
-    while [ "$stable" -lt 6 ] && [ "$polls" -lt 50 ]; do
+    while [ "$stable" -lt 6 ] && [ "$polls" -lt 24 ]; do
         sleep 0.05
         now=$(term_screen)
         if [ "$now" = "$last" ]; then stable=$((stable + 1)); else stable=0; last=$now; fi
@@ -40,7 +40,7 @@ settled_screen() {
     printf '%s\n' "$last"
 }
 
-term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=in3 TARNOVAL_TEST_SLOW_READ_MS=3000" \
+term_start 80 25 "LD_PRELOAD='$TARNOVAL_IO_FAIL_LIB' TARNOVAL_TEST_SLOW_READ_NAME=in3 TARNOVAL_TEST_SLOW_READ_MS=2000" \
     "TARNOVAL_TEST_SLOW_READ_CHUNK=1 TARNOVAL_TEST_SLOW_READ_LOG='$log' '$TARNOVAL' -I in3 -O out3"
 
 wait_for_read 1
