@@ -149,9 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(transcript.empty() || transcript.back() == '\n');
                 std::size_t lines = 0;
                 for (const char c : transcript) lines += c == '\n' ? 1u : 0u;
-                const std::size_t kept = model->scrolled_total < console::scrollback_lines
-                                             ? model->scrolled_total
-                                             : console::scrollback_lines;
+                const std::size_t kept = model->scrolled_total < console::scrollback_lines ? model->scrolled_total
+                                                                                           : console::scrollback_lines;
                 check(lines <= kept + screen_rows);
                 break;
             }

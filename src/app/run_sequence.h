@@ -7,7 +7,7 @@ namespace app {
 
 // Exit statuses of the run.
 inline constexpr int status_ok = 0;
-inline constexpr int status_failure = 1;      // open, read, write, same file, integrity, break
+inline constexpr int status_failure = 1;  // open, read, write, same file, integrity, break
 inline constexpr int status_missing_name = 2;
 
 int process_entry(int argc, char* argv[]);

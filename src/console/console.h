@@ -55,8 +55,8 @@ void keep_errors_off_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
 void clear_screen();
-void set_text_colour(int colour);          // 0-15, plus 128 for blink; background kept
-void move_cursor(int column, int row);     // off-screen positions are ignored
+void set_text_colour(int colour);                                           // 0-15, plus 128 for blink; background kept
+void move_cursor(int column, int row);                                      // off-screen positions are ignored
 [[gnu::format(printf, 1, 2)]] void console_write(const char* format, ...);  // in the text attribute
 void set_cursor_shape(CursorShape shape);
 
@@ -85,7 +85,7 @@ int read_key();
 
 // --- Speaker ---
 void tone_on(unsigned hz);
-void wait_ms(unsigned milliseconds);       // returns early when a break is pending
+void wait_ms(unsigned milliseconds);  // returns early when a break is pending
 void tone_off();
 // The speaker recording is never written onto a file of the run, however
 // the run ends: not onto the file open on `fd` (the run's input or output),

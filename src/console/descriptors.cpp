@@ -52,7 +52,8 @@ bool takes_escapes(int fd) {
 }
 
 bool same_terminal(int a, int b) {
-    struct stat first {}, second {};
+    struct stat first {};
+    struct stat second {};
     if (::isatty(a) != 1 || ::isatty(b) != 1) return false;
     if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
     return first.st_rdev == second.st_rdev;

@@ -25,7 +25,7 @@ namespace console {
 namespace {
 
 KeyboardState keyboard;
-bool keys_gone = false;  // the terminal keys came from has gone
+bool keys_gone = false;                                // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
 // The prompt stands on the terminal the key comes from: the text goes to
@@ -40,8 +40,7 @@ bool prompt_on_key_terminal() {
 }
 
 bool someone_can_answer() {
-    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) &&
-           prompt_on_key_terminal();
+    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) && prompt_on_key_terminal();
 }
 
 int read_terminal_key() {

@@ -5,9 +5,9 @@
 namespace options {
 
 struct OptionScanState {
-    int arg_index = 1;             // argument being read, or the next to read
-    int report_errors = 1;         // non-zero: a rejection writes a report line
-    const char* arg_pos = nullptr; // next letter inside a cluster; none between arguments
+    int arg_index = 1;              // argument being read, or the next to read
+    int report_errors = 1;          // non-zero: a rejection writes a report line
+    const char* arg_pos = nullptr;  // next letter inside a cluster; none between arguments
     char switch_char = '-';
     const char* option_arg = nullptr;  // argument of the letter just returned
 };

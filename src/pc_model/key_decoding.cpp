@@ -13,6 +13,8 @@ struct Sequence {
 };
 
 // xterm, VT220, rxvt and Linux console forms.
+// Laid out by hand: a row for each family of keys.
+// clang-format off
 constexpr Sequence sequences[] = {
     {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},   {"[F", 0x4F},
     {"OA", 0x48},   {"OB", 0x50},   {"OC", 0x4D},   {"OD", 0x4B},   {"OH", 0x47},   {"OF", 0x4F},
@@ -22,6 +24,7 @@ constexpr Sequence sequences[] = {
     {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44}, {"[23~", 0x85}, {"[24~", 0x86},
     {"[[A", 0x3B},  {"[[B", 0x3C},  {"[[C", 0x3D},  {"[[D", 0x3E},  {"[[E", 0x3F},
 };
+// clang-format on
 
 void drop(KeyboardState& state, std::size_t count) {
     std::memmove(state.bytes, state.bytes + count, state.length - count);

@@ -111,9 +111,7 @@ void model_write(ScreenModel& model, std::string_view text) {
     if (text.empty()) return;
     model.changed = true;
     const Attribute attribute = model.text_attribute;
-    for_each_character(text, [&](char32_t glyph) {
-        put_glyph(model, screen_glyph(glyph), &attribute);
-    });
+    for_each_character(text, [&](char32_t glyph) { put_glyph(model, screen_glyph(glyph), &attribute); });
 }
 
 void model_set_shape(ScreenModel& model, CursorShape shape) {

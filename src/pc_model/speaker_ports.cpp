@@ -30,9 +30,7 @@ void port_write(SpeakerPorts& ports, std::uint16_t port, std::uint8_t value) {
     }
 }
 
-std::uint32_t sounding_divisor(const SpeakerPorts& ports) {
-    return (ports.port_61 & 3) == 3 ? ports.divisor : 0;
-}
+std::uint32_t sounding_divisor(const SpeakerPorts& ports) { return (ports.port_61 & 3) == 3 ? ports.divisor : 0; }
 
 void speaker_tone_on(SpeakerPorts& ports, unsigned hz) {
     const unsigned frequency = hz & 0xFFFF;  // the request is 16 bits wide
@@ -46,8 +44,6 @@ void speaker_tone_on(SpeakerPorts& ports, unsigned hz) {
     port_write(ports, 0x42, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
 }
 
-void speaker_tone_off(SpeakerPorts& ports) {
-    port_write(ports, 0x61, static_cast<std::uint8_t>(ports.port_61 & ~3));
-}
+void speaker_tone_off(SpeakerPorts& ports) { port_write(ports, 0x61, static_cast<std::uint8_t>(ports.port_61 & ~3)); }
 
 }  // namespace console

@@ -11,11 +11,11 @@ inline constexpr std::uint32_t timer_hz = 1193181;
 
 struct SpeakerPorts {
     std::uint8_t port_61 = 0;
-    std::uint8_t control_word = 0;     // last byte written to port 0x43
+    std::uint8_t control_word = 0;  // last byte written to port 0x43
     unsigned control_writes = 0;
-    bool high_byte_next = false;       // channel 2 takes low, then high byte
+    bool high_byte_next = false;  // channel 2 takes low, then high byte
     std::uint8_t low_byte = 0;
-    std::uint32_t divisor = 0;         // loaded count, 0 while none is
+    std::uint32_t divisor = 0;  // loaded count, 0 while none is
 };
 
 void port_write(SpeakerPorts& ports, std::uint16_t port, std::uint8_t value);

@@ -65,7 +65,8 @@ void for_each_character(std::string_view text, Emit&& emit) {
                 const std::size_t length = utf8_sequence_length(run);
                 auto lead = static_cast<std::uint8_t>(run[0]);
                 char32_t glyph = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-                for (std::size_t k = 1; k < length; ++k) glyph = (glyph << 6) | (static_cast<std::uint8_t>(run[k]) & 0x3Fu);
+                for (std::size_t k = 1; k < length; ++k)
+                    glyph = (glyph << 6) | (static_cast<std::uint8_t>(run[k]) & 0x3Fu);
                 emit(glyph);
                 run.remove_prefix(length);
             }

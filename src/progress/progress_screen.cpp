@@ -10,7 +10,7 @@
 namespace progress {
 namespace {
 
-constexpr int frame_left = 14;           // columns 14 to 65
+constexpr int frame_left = 14;  // columns 14 to 65
 constexpr int frame_width = 52;
 constexpr int bar_row = 9;
 constexpr int park_column = 1;
@@ -57,10 +57,13 @@ constexpr FrameLine divider = frame_line('\xCC', double_horizontal, 0, '\xB9');
 constexpr FrameLine bottom_edge = frame_line('\xC8', double_horizontal, 0, '\xBC');
 
 // Rows 8 to 18.
+// Laid out by hand.
+// clang-format off
 constexpr std::array<const FrameLine*, 11> frame_rows{
     &top_edge, &inner_row, &tick_divider, &inner_row, &divider, &inner_row,
     &divider,  &inner_row, &inner_row,    &inner_row, &bottom_edge,
 };
+// clang-format on
 
 }  // namespace
 

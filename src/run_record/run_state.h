@@ -9,21 +9,21 @@
 namespace run_record {
 
 struct RunState {
-    std::string input_name;     // any length the system accepts
+    std::string input_name;  // any length the system accepts
     std::string output_name;
     std::int16_t delete_input = 0;
     std::int16_t beep_on_exit = 0;
     std::int16_t display_on = 1;
     std::int16_t estimate_11_shown = 0;
     std::int16_t estimate_55_shown = 0;
-    std::uint64_t changed_count = 0;   // 64-bit: files of 4 GiB and more count right
+    std::uint64_t changed_count = 0;  // 64-bit: files of 4 GiB and more count right
     std::int64_t input_length = 0;
     FileStream input_stream;
     FileStream output_stream;
-    std::int16_t current_byte = 0;     // last byte read; -1 once the pass met the end
-    bool io_failed = false;            // a read, write, flush or close failed
-    bool output_on_disk = false;       // output and its directory synced
-    int output_standard_fd = -1;       // 1 or 2: the copy goes to that standard descriptor as it is
+    std::int16_t current_byte = 0;  // last byte read; -1 once the pass met the end
+    bool io_failed = false;         // a read, write, flush or close failed
+    bool output_on_disk = false;    // output and its directory synced
+    int output_standard_fd = -1;    // 1 or 2: the copy goes to that standard descriptor as it is
 };
 
 extern RunState run_state;

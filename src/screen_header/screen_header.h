@@ -7,9 +7,8 @@ namespace screen_header {
 inline constexpr const char* title_line = "TARNOVAL 5.0  -  Upper-case copy of a file\n";
 inline constexpr const char* revision_date = "Mar 21 1994";
 // Exactly two lines: the progress screen's rows rest on a five-row header.
-inline constexpr const char* subtitle =
-    "Turns every lowercase letter a to z into its capital and copies\n"
-    "every other byte unchanged.\n";
+inline constexpr const char* subtitle = "Turns every lowercase letter a to z into its capital and copies\n"
+                                        "every other byte unchanged.\n";
 inline constexpr const char* banner_line = "Tarnoval version 5.0\n";
 
 // A line feed, then the title, revision and subtitle lines: five rows after

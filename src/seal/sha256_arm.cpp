@@ -17,7 +17,7 @@ bool arm_sha_supported() { return (getauxval(AT_HWCAP) & HWCAP_SHA2) != 0; }
 // The instructions keep the state as ABCD and EFGH; each sha256h/sha256h2
 // pair does four rounds.
 [[gnu::target("+crypto")]] void compress_arm_sha(std::uint32_t state[8], const unsigned char* blocks,
-                                                std::size_t count) {
+                                                 std::size_t count) {
     uint32x4_t abcd = vld1q_u32(state);
     uint32x4_t efgh = vld1q_u32(state + 4);
 

@@ -23,7 +23,7 @@ bool x86_sha_supported() {
 // from the low half of its third operand, and gives the new ABEF, so the
 // halves trade places with each one: after a pair each is its own again.
 [[gnu::target("sha,sse4.1,ssse3")]] void compress_x86_sha(std::uint32_t state[8], const unsigned char* blocks,
-                                                         std::size_t count) {
+                                                          std::size_t count) {
     const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
     const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
     const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
@@ -46,7 +46,8 @@ bool x86_sha_supported() {
                 const __m128i with_w7 = _mm_add_epi32(partial, _mm_alignr_epi8(w[(g + 3) % 4], w[(g + 2) % 4], 4));
                 w[g % 4] = _mm_sha256msg2_epu32(with_w7, w[(g + 3) % 4]);
             }
-            __m128i words = _mm_add_epi32(w[g % 4], _mm_load_si128(reinterpret_cast<const __m128i*>(round_constants + 4 * g)));
+            __m128i words = _mm_add_epi32(w[g % 4],
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(round_constants + 4 * g)));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
             words = _mm_shuffle_epi32(words, 0x0E);
             abef = _mm_sha256rnds2_epu32(abef, cdgh, words);

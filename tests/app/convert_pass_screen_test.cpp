@@ -34,7 +34,7 @@ using progress_test::shown_at;
 // of `ticks`, by uneven steps that cross minutes (lines get shorter and
 // longer) and make the estimates differ from reading to reading.
 struct TickClock {
-    std::vector<std::int64_t> ticks;       // sorted
+    std::vector<std::int64_t> ticks;             // sorted
     std::vector<std::int64_t> ms_after{57'300};  // [k]: after k ticks
     explicit TickClock(std::vector<std::int64_t> at = {}) : ticks(std::move(at)) {
         std::sort(ticks.begin(), ticks.end());
@@ -44,7 +44,8 @@ struct TickClock {
         }
     }
     std::int64_t at(std::int64_t position) const {
-        return ms_after[static_cast<std::size_t>(std::lower_bound(ticks.begin(), ticks.end(), position) - ticks.begin())];
+        return ms_after[static_cast<std::size_t>(std::lower_bound(ticks.begin(), ticks.end(), position) -
+                                                 ticks.begin())];
     }
 };
 
@@ -79,7 +80,7 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
 
 // The real pass over real files, with block sizes of the test's choosing.
 class RealPass : public ::testing::Test {
-protected:
+  protected:
     std::string directory;
     void SetUp() override {
         char pattern[] = "/tmp/tarnoval-progress-XXXXXX";
@@ -136,7 +137,8 @@ protected:
         const std::map<std::int64_t, Snapshot> fast = run_pass(length, block, clock);
         ASSERT_FALSE(fast.empty()) << "length " << length << ": no refresh";
         for (const std::int64_t tick : ticks) {
-            ASSERT_EQ(fast.count(tick), 1U) << "length " << length << ", block " << block << ": no refresh after byte " << tick;
+            ASSERT_EQ(fast.count(tick), 1U)
+                << "length " << length << ", block " << block << ": no refresh after byte " << tick;
         }
         std::set<std::int64_t> positions;
         for (const auto& [position, shot] : fast) positions.insert(position);

@@ -177,7 +177,8 @@ std::string read_until(int fd, std::string_view text) {
 int child_status(pid_t pid) {
     int status = 0;
     for (int waited = 0; waited < 100; ++waited) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         usleep(50 * 1000);
     }
     kill(pid, SIGKILL);
@@ -265,7 +266,8 @@ TEST(ConsoleRuntime, OffATerminalLineTextAsPrintedThenOneTranscript) {
     out("line mode\n");
     const std::string before_clear = read_file(out_path);
     clear_screen();
-    out("\nowned \xC9\xCD\xBB %s\n", "Gr\xC3\xBC\xC3\x9F" "e");
+    out("\nowned \xC9\xCD\xBB %s\n", "Gr\xC3\xBC\xC3\x9F"
+                                     "e");
     set_text_colour(14);
     move_cursor(10, 5);
     console_write("\xDB\xDB");

@@ -101,7 +101,8 @@ TEST_F(ModelTest, TranscriptInPartsBeforeEachWaitAddsUpToTheWhole) {
         const std::size_t end = model_cursor_line(model);
         std::string part;
         model_transcript(
-            model, CharacterSet::utf8, [](void* context, const char* bytes, std::size_t length) {
+            model, CharacterSet::utf8,
+            [](void* context, const char* bytes, std::size_t length) {
                 static_cast<std::string*>(context)->append(bytes, length);
             },
             &part, written, end);
@@ -117,7 +118,8 @@ TEST_F(ModelTest, TranscriptInPartsBeforeEachWaitAddsUpToTheWhole) {
     model_print(model, "Press any key to continue:\n\n\nthe end");
     std::string rest;
     model_transcript(
-        model, CharacterSet::utf8, [](void* context, const char* bytes, std::size_t length) {
+        model, CharacterSet::utf8,
+        [](void* context, const char* bytes, std::size_t length) {
             static_cast<std::string*>(context)->append(bytes, length);
         },
         &rest, written);
@@ -191,12 +193,14 @@ TEST(TextDecoding, Cp437FramesAndUtf8Names) {
         {"\xC8\xCD\xCD\xBC", "╚══╝"},
         {"\xBA   \xBA", "║   ║"},
         {"\xDB", "█"},
-        {"file Gr\xC3\xBC\xC3\x9F" "e.txt.", "file Grüße.txt."},
+        {"file Gr\xC3\xBC\xC3\x9F"
+         "e.txt.",
+         "file Grüße.txt."},
         {"\xE6\x97\xA5\xE6\x9C\xAC", "日本"},
         {"bad \xFF\xFE name", "bad \u00A0\u25A0 name"},
-        {"\xC0\xAF", "└»"},          // overlong: not UTF-8
-        {"\xED\xA0\x80", "φáÇ"},     // surrogate: not UTF-8
-        {"\xC3", "├"},               // cut short
+        {"\xC0\xAF", "└»"},       // overlong: not UTF-8
+        {"\xED\xA0\x80", "φáÇ"},  // surrogate: not UTF-8
+        {"\xC3", "├"},            // cut short
     };
     for (const auto& item : cases) {
         std::string shown;
@@ -204,7 +208,9 @@ TEST(TextDecoding, Cp437FramesAndUtf8Names) {
         EXPECT_EQ(shown, item.shown) << item.text;
     }
     for (int byte = 0; byte < 256; ++byte) {
-        EXPECT_EQ(cp437_byte(cp437_glyph(static_cast<std::uint8_t>(byte))), byte == 0 ? 0x20 : byte < 0x20 || byte == 0x7F ? -1 : byte)
+        EXPECT_EQ(cp437_byte(cp437_glyph(static_cast<std::uint8_t>(byte))), byte == 0                     ? 0x20
+                                                                            : byte < 0x20 || byte == 0x7F ? -1
+                                                                                                          : byte)
             << byte;
     }
 }

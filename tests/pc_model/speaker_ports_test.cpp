@@ -92,11 +92,11 @@ TEST(WavRecording, FileHeaderDescribesMonoPcm) {
     };
     EXPECT_EQ(file.substr(0, 4), "RIFF");
     EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u32(20) & 0xFFFF, 1u);        // PCM
-    EXPECT_EQ(u32(20) >> 16, 1u);           // mono
-    EXPECT_EQ(u32(24), wav_sample_rate);    // at least 8 kHz
-    EXPECT_EQ(u32(34) & 0xFFFF, 16u);       // bits per sample
-    EXPECT_EQ(u32(40), 2u * 441u);          // 10 ms of samples
+    EXPECT_EQ(u32(20) & 0xFFFF, 1u);      // PCM
+    EXPECT_EQ(u32(20) >> 16, 1u);         // mono
+    EXPECT_EQ(u32(24), wav_sample_rate);  // at least 8 kHz
+    EXPECT_EQ(u32(34) & 0xFFFF, 16u);     // bits per sample
+    EXPECT_EQ(u32(40), 2u * 441u);        // 10 ms of samples
     EXPECT_EQ(u32(4), file.size() - 8);
     EXPECT_EQ(file.size(), 44u + 2u * 441u);
 }

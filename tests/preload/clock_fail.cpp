@@ -50,7 +50,8 @@ void log_reading(long number, bool failed) {
     if (fd < 0) return;
     char line[64];
     const int length = std::snprintf(line, sizeof line, "%ld %s\n", number, failed ? "failed" : "ok");
-    if (length > 0) [[maybe_unused]] ssize_t ignored = ::write(fd, line, static_cast<std::size_t>(length));
+    if (length > 0) [[maybe_unused]]
+        ssize_t ignored = ::write(fd, line, static_cast<std::size_t>(length));
     ::close(fd);
 }
 

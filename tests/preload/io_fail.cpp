@@ -111,7 +111,8 @@ void slow_read_log(long long number) {
     if (fd < 0) return;
     char line[32];
     const int length = std::snprintf(line, sizeof line, "read %lld\n", number);
-    if (length > 0) [[maybe_unused]] ssize_t ignored = real_write(fd, line, static_cast<size_t>(length));
+    if (length > 0) [[maybe_unused]]
+        ssize_t ignored = real_write(fd, line, static_cast<size_t>(length));
     real_close(fd);
 }
 

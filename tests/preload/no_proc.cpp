@@ -40,30 +40,30 @@ int pass_openat(const char* name, int directory, const char* path, int flags, mo
 
 extern "C" {
 
-#define TARNOVAL_NO_PROC_OPEN(function)                          \
-    int function(const char* path, int flags, ...) {             \
-        va_list arguments;                                       \
-        va_start(arguments, flags);                              \
-        const mode_t mode = mode_argument(flags, arguments);     \
-        va_end(arguments);                                       \
-        if (under_proc(path)) {                                  \
-            errno = ENOENT;                                      \
-            return -1;                                           \
-        }                                                        \
-        return pass_open(#function, path, flags, mode);          \
+#define TARNOVAL_NO_PROC_OPEN(function)                      \
+    int function(const char* path, int flags, ...) {         \
+        va_list arguments;                                   \
+        va_start(arguments, flags);                          \
+        const mode_t mode = mode_argument(flags, arguments); \
+        va_end(arguments);                                   \
+        if (under_proc(path)) {                              \
+            errno = ENOENT;                                  \
+            return -1;                                       \
+        }                                                    \
+        return pass_open(#function, path, flags, mode);      \
     }
 
-#define TARNOVAL_NO_PROC_OPENAT(function)                                  \
-    int function(int directory, const char* path, int flags, ...) {        \
-        va_list arguments;                                                 \
-        va_start(arguments, flags);                                        \
-        const mode_t mode = mode_argument(flags, arguments);               \
-        va_end(arguments);                                                 \
-        if (under_proc(path)) {                                            \
-            errno = ENOENT;                                                \
-            return -1;                                                     \
-        }                                                                  \
-        return pass_openat(#function, directory, path, flags, mode);       \
+#define TARNOVAL_NO_PROC_OPENAT(function)                            \
+    int function(int directory, const char* path, int flags, ...) {  \
+        va_list arguments;                                           \
+        va_start(arguments, flags);                                  \
+        const mode_t mode = mode_argument(flags, arguments);         \
+        va_end(arguments);                                           \
+        if (under_proc(path)) {                                      \
+            errno = ENOENT;                                          \
+            return -1;                                               \
+        }                                                            \
+        return pass_openat(#function, directory, path, flags, mode); \
     }
 
 TARNOVAL_NO_PROC_OPEN(open)

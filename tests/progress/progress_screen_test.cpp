@@ -36,7 +36,7 @@ std::string without_line_feed(std::string_view line) {
 }
 
 class ProgressScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { progress_test::reset_all(); }
     // Refreshes after each of the bytes from + 1 to `to`, as a pass that
     // refreshes after every byte does.

@@ -48,7 +48,7 @@ TEST(NextRefreshPosition, StopsExactlyWhereTheScreenChangesForEveryLengthUpTo300
 // where walking every byte is out of reach; the byte before each stop still
 // shows the old screen and the stop the new one.
 TEST(NextRefreshPosition, HoldsForLengthsBeyond32Bits) {
-    const std::vector<std::int64_t> lengths{4294967295LL, 4294967296LL, 4294967297LL, 6000000001LL,
+    const std::vector<std::int64_t> lengths{4294967295LL,        4294967296LL,    4294967297LL, 6000000001LL,
                                             (1LL << 40) + 12345, (1LL << 53) + 3, never / 2};
     for (const std::int64_t length : lengths) {
         std::int64_t position = 0;
@@ -73,16 +73,12 @@ TEST(NextRefreshPosition, KnownStops) {
         std::int64_t position, length, expected;
     };
     const Case cases[] = {
-        {0, 100, 2},      // 2 % draws the first cell
-        {10, 100, 11},    // 11 % brings the first estimate, with no new cell
-        {54, 100, 55},    // 55 % brings the second
-        {98, 100, 100},
-        {0, 1, 1},
-        {0, 3, 1},        // 33.333332 %: 16 cells at once
-        {0, 0, never},    // unknown length: only the time changes
-        {5, 0, never},
-        {100, 100, never},
-        {150, 100, never},  // grown past its length
+        {0, 100, 2},                                           // 2 % draws the first cell
+        {10, 100, 11},                                         // 11 % brings the first estimate, with no new cell
+        {54, 100, 55},                                         // 55 % brings the second
+        {98, 100, 100}, {0, 1, 1},         {0, 3, 1},          // 33.333332 %: 16 cells at once
+        {0, 0, never},                                         // unknown length: only the time changes
+        {5, 0, never},  {100, 100, never}, {150, 100, never},  // grown past its length
     };
     for (const Case& c : cases) {
         EXPECT_EQ(progress::next_refresh_position(c.position, c.length), c.expected)

@@ -40,8 +40,8 @@ TEST(RunTiming, ElapsedTimeSplitsIntoWholeMinutesAndSeconds) {
         {"a year", at(0, 0), at(365 * day + 59, 999'999'999), 365 * 1440, 59},
     };
     for (const SplitCase& c : cases) {
-        const progress::MinSec split =
-            progress::split_min_sec(progress::whole_seconds(progress::ms_between(c.start, c.now)));
+        const progress::MinSec split = progress::split_min_sec(
+            progress::whole_seconds(progress::ms_between(c.start, c.now)));
         EXPECT_EQ(split.minutes, c.minutes) << c.what;
         EXPECT_EQ(split.seconds, c.seconds) << c.what;
     }

@@ -52,9 +52,10 @@ std::string compare(const Snapshot& expected, const Snapshot& actual) {
             const console::Cell& want = expected.cells[r][c];
             const console::Cell& got = actual.cells[r][c];
             if (want == got) continue;
-            std::snprintf(text, sizeof text, "cell column %d row %d: expected U+%04X attribute %#x, got U+%04X attribute %#x",
-                          c + 1, r + 1, static_cast<unsigned>(want.glyph), want.attribute,
-                          static_cast<unsigned>(got.glyph), got.attribute);
+            std::snprintf(text, sizeof text,
+                          "cell column %d row %d: expected U+%04X attribute %#x, got U+%04X attribute %#x", c + 1,
+                          r + 1, static_cast<unsigned>(want.glyph), want.attribute, static_cast<unsigned>(got.glyph),
+                          got.attribute);
             return text;
         }
     }
@@ -87,8 +88,8 @@ void reference_bar(std::int16_t whole_percentage) {
 }  // namespace
 
 void reference_refresh(std::int64_t position, std::int64_t input_length, ReferenceFlags& flags) {
-    const float percentage =
-        static_cast<float>(static_cast<double>(position) / static_cast<double>(input_length) * 100.0);
+    const float percentage = static_cast<float>(static_cast<double>(position) / static_cast<double>(input_length) *
+                                                100.0);
     const auto whole = static_cast<std::int16_t>(percentage);
     reference_bar(whole);
     std::uint64_t s = progress::read_elapsed_seconds("Processor time not available ! \n");
@@ -99,14 +100,16 @@ void reference_refresh(std::int64_t position, std::int64_t input_length, Referen
         s = progress::read_elapsed_seconds("Processor time not available ! \n");
         const std::uint32_t estimate = static_cast<std::uint32_t>(s) * 19u;
         console::move_cursor(15, 13);
-        console::out("Estimated Time   %d Min  %d Sec", static_cast<int>(estimate / 60), static_cast<int>(estimate % 60));
+        console::out("Estimated Time   %d Min  %d Sec", static_cast<int>(estimate / 60),
+                     static_cast<int>(estimate % 60));
         flags.estimate_11_shown = 1;
     }
     if (percentage >= 55.0f && flags.estimate_55_shown == 0) {
         s = progress::read_elapsed_seconds("Processor time not available ! \n");
         const std::uint32_t estimate = static_cast<std::uint32_t>(s) * 2u;
         console::move_cursor(15, 13);
-        console::out("Estimated Time   %d Min  %d Sec", static_cast<int>(estimate / 60), static_cast<int>(estimate % 60));
+        console::out("Estimated Time   %d Min  %d Sec", static_cast<int>(estimate / 60),
+                     static_cast<int>(estimate % 60));
         flags.estimate_55_shown = 1;
     }
 }

@@ -30,7 +30,7 @@ using Bytes = std::vector<unsigned char>;
 struct Case {
     std::string label;
     Bytes input;
-    Bytes expected;       // tr's output
+    Bytes expected;         // tr's output
     std::uint64_t changed;  // bytes where tr's output differs
 };
 
@@ -103,8 +103,8 @@ std::vector<Case> build_cases() {
     if (::mkdtemp(directory) == nullptr) return {};
     const std::string in = std::string(directory) + "/in";
     const std::string out = std::string(directory) + "/out";
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(all.data()),
-                                               static_cast<std::streamsize>(all.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
     const std::string command = "LC_ALL=C tr a-z A-Z < '" + in + "' > '" + out + "'";
     const bool ran = std::system(command.c_str()) == 0;
     const Bytes converted = read_file(out);
@@ -139,12 +139,14 @@ void expect_matches_tr(upcase::UpcaseFunction convert) {
         buffer.insert(buffer.end(), 64, 0x61);  // must stay untouched
         const std::uint64_t changed = convert(std::span<unsigned char>(buffer.data() + alignment, c.input.size()));
         EXPECT_EQ(changed, c.changed) << c.label;
-        EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), buffer.begin() + static_cast<std::ptrdiff_t>(alignment)))
+        EXPECT_TRUE(
+            std::equal(c.expected.begin(), c.expected.end(), buffer.begin() + static_cast<std::ptrdiff_t>(alignment)))
             << c.label;
         EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(alignment), 0x61),
                   static_cast<std::ptrdiff_t>(alignment))
             << c.label << ": bytes before the block changed";
-        EXPECT_EQ(std::count(buffer.end() - 64, buffer.end(), 0x61), 64) << c.label << ": bytes after the block changed";
+        EXPECT_EQ(std::count(buffer.end() - 64, buffer.end(), 0x61), 64)
+            << c.label << ": bytes after the block changed";
     }
 }
 
@@ -155,8 +157,11 @@ TEST_P(UpcaseKernelTest, MatchesTrOnEveryCase) {
     expect_matches_tr(GetParam().convert);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, UpcaseKernelTest, testing::ValuesIn(upcase::upcase_kernels().begin(), upcase::upcase_kernels().end()),
-                         [](const testing::TestParamInfo<upcase::UpcaseKernel>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, UpcaseKernelTest,
+                         testing::ValuesIn(upcase::upcase_kernels().begin(), upcase::upcase_kernels().end()),
+                         [](const testing::TestParamInfo<upcase::UpcaseKernel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(UpcaseBlock, MatchesTrOnEveryCase) { expect_matches_tr(upcase::upcase_block); }
 
