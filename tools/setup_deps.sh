@@ -11,7 +11,7 @@ case "$level" in
     # ci adds: the fuzzers and static analysis; the package check (lintian);
     # clang with libc++; the cross builds and their emulator.
     ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales
-                   clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
+                   clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
                    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
     bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh
     *) echo "usage: $0 [build|test|ci|bench]" >&2; exit 2 ;;
