@@ -196,26 +196,23 @@ rm -f out.bin
 run_failing out.bin 28 reserved -S -I big.bin -O out.bin
 expect_eq "failed write: status" 1 "$status"
 allocated_below "failed write"
-rm -f out.bin reads.log
-TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
-    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > broken.out 2>&1 < /dev/null &
-pid=$!
-for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
-kill -INT "$pid"
-reap "$pid" 20
-expect_eq "break in mid-pass: status" 1 "$?"
-allocated_below "break in mid-pass"
-rm -f out.bin reads.log
-TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
-    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
-    env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > killed.out 2>&1 < /dev/null &
-pid=$!
-for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
-kill -TERM "$pid"
-reap "$pid" 20
-expect_eq "SIGTERM in mid-pass: ended by the signal" $((128 + 15)) "$?"
-allocated_below "SIGTERM in mid-pass"
+# A break and a fatal signal in mid-pass (reads slowed, so the signal comes
+# after the fourth): LABEL SIGNAL STATUS.
+while read -r label signal expected; do
+    rm -f out.bin reads.log
+    TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+        TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > signalled.out 2>&1 < /dev/null &
+    pid=$!
+    for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+    kill -"$signal" "$pid"
+    reap "$pid" 20
+    expect_eq "$label in mid-pass: status" "$expected" "$?"
+    allocated_below "$label in mid-pass"
+done <<'CASES'
+break INT 1
+SIGTERM TERM 143
+CASES
 
 # The same write failure on a terminal: the message stands in the given-back
 # screen, the cursor is visible and the main screen is back.

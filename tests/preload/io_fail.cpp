@@ -56,6 +56,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -101,19 +102,24 @@ void slow_read_opened(const char* path, int fd) {
     }
 }
 
-void slow_read_log(long long number) {
-    const char* name = std::getenv("TARNOVAL_TEST_SLOW_READ_LOG");
+// Appends `line` to the file the environment variable `variable` names,
+// if it is set, through the real calls (the wrapped ones would log too).
+void append_to_log(const char* variable, std::string_view line) {
+    const char* name = std::getenv(variable);
     if (name == nullptr) return;
     static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
     static const auto real_write = reinterpret_cast<write_fn>(::dlsym(RTLD_NEXT, "write"));
     static const auto real_close = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
     const int fd = real_open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
+    [[maybe_unused]] const ssize_t ignored = real_write(fd, line.data(), line.size());
+    real_close(fd);
+}
+
+void slow_read_log(long long number) {
     char line[32];
     const int length = std::snprintf(line, sizeof line, "read %lld\n", number);
-    if (length > 0) [[maybe_unused]]
-        ssize_t ignored = real_write(fd, line, static_cast<size_t>(length));
-    real_close(fd);
+    if (length > 0) append_to_log("TARNOVAL_TEST_SLOW_READ_LOG", std::string_view(line, static_cast<size_t>(length)));
 }
 
 void slow_read_closed(int fd) {
@@ -196,16 +202,7 @@ extern "C" int close(int fd) {
 namespace {
 
 void log_event(const char* what, const char* path) {
-    const char* name = std::getenv("TARNOVAL_TEST_IO_LOG");
-    if (name == nullptr) return;
-    static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
-    static const auto real_write = reinterpret_cast<write_fn>(::dlsym(RTLD_NEXT, "write"));
-    static const auto real_close = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
-    const int fd = real_open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::string line = std::string(what) + " " + path + "\n";
-    [[maybe_unused]] const ssize_t ignored = real_write(fd, line.data(), line.size());
-    real_close(fd);
+    append_to_log("TARNOVAL_TEST_IO_LOG", std::string(what) + " " + path + "\n");
 }
 
 void log_fsync(int fd) {
