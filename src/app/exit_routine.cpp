@@ -6,6 +6,7 @@
 
 #include "app/contact_block.h"
 #include "console/console.h"
+#include "console/file_identity.h"
 #include "run_record/run_state.h"
 
 namespace app {
@@ -43,7 +44,7 @@ DeletionVerdict deletion_verdict(const InputEntry& entry) {
     const char* name = entry.name.c_str();
     if (::fstatat(entry.directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return DeletionVerdict::kept;  // gone
     if (S_ISLNK(now.st_mode)) return DeletionVerdict::kept;
-    if (now.st_dev != input.device || now.st_ino != input.inode) return DeletionVerdict::kept_replaced;
+    if (console::identity_of(now) != input.identity) return DeletionVerdict::kept_replaced;
     if (!S_ISREG(now.st_mode)) return DeletionVerdict::kept;
     // A write-protected file is kept, as a read-only file would be; the mode
     // bits count even for a user whom the system would let write anyway.

@@ -86,7 +86,7 @@ void open_files() {
     }
     console::keep_recording_off(run.output_stream.fd);
     // Emptying the input through another of its names would lose it.
-    if (run.output_stream.device == run.input_stream.device && run.output_stream.inode == run.input_stream.inode) {
+    if (run.output_stream.identity == run.input_stream.identity) {
         console::out(" Failed to open output file %s.\n", run.output_name.c_str());
         console::out(" It is the input file itself; the input was left untouched.\n");
         end_early(status_failure);

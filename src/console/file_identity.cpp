@@ -7,7 +7,7 @@ namespace console {
 bool identity_of(int fd, FileIdentity& identity) {
     struct stat file {};
     if (::fstat(fd, &file) != 0) return false;
-    identity = {file.st_dev, file.st_ino};
+    identity = identity_of(file);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // are the same file when their identities are equal.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace console {
@@ -14,6 +15,8 @@ struct FileIdentity {
 
 // The identity of the file open on `fd`; false when it cannot be had.
 bool identity_of(int fd, FileIdentity& identity);
+// The identity of the file `info` was taken of.
+inline FileIdentity identity_of(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 // The same open file (device and inode).
 bool same_file(int a, int b);
 

@@ -69,7 +69,7 @@ bool kept_off(const FileIdentity& file) {
     }
     for (int k = 0; k < speaker.kept_off_name_count; ++k) {
         struct stat now {};
-        if (::stat(speaker.kept_off_names[k].c_str(), &now) == 0 && FileIdentity{now.st_dev, now.st_ino} == file) {
+        if (::stat(speaker.kept_off_names[k].c_str(), &now) == 0 && identity_of(now) == file) {
             return true;
         }
     }
@@ -151,7 +151,7 @@ void keep_recording_off_named(const char* path) {
     speaker.kept_off_names[speaker.kept_off_name_count++] = path;
     // As it is now, too: by the end it may be gone (-K), its inode another file's.
     struct stat now {};
-    if (::stat(path, &now) == 0) remember_kept_off({now.st_dev, now.st_ino});
+    if (::stat(path, &now) == 0) remember_kept_off(identity_of(now));
 }
 
 void finish_speaker() {
@@ -172,7 +172,7 @@ void finish_speaker() {
     if (!made_now && errno == EEXIST) fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && !made_now && kept_off({opened.st_dev, opened.st_ino})) {
+    if (::fstat(fd, &opened) == 0 && !made_now && kept_off(identity_of(opened))) {
         ::close(fd);
         err("speaker recording not written: %s is the run's input or output\n", path);
         return;

@@ -23,8 +23,7 @@ namespace {
 void remember_identity(FileStream& stream) {
     struct stat info {};
     if (::fstat(stream.fd, &info) == 0) {
-        stream.device = info.st_dev;
-        stream.inode = info.st_ino;
+        stream.identity = console::identity_of(info);
         stream.regular = S_ISREG(info.st_mode);
         stream.mode = info.st_mode;
         stream.opened_size = info.st_size;
@@ -38,8 +37,7 @@ void remember_identity(FileStream& stream) {
 bool is_stand_in(const FileStream& stream) {
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat info {};
-        if (console::closed_at_start(fd) && ::fstat(fd, &info) == 0 && info.st_dev == stream.device &&
-            info.st_ino == stream.inode) {
+        if (console::closed_at_start(fd) && ::fstat(fd, &info) == 0 && console::identity_of(info) == stream.identity) {
             return true;
         }
     }
@@ -119,7 +117,7 @@ int names_standard_descriptor(const std::string& name) {
     for (const int fd : {1, 2}) {
         struct stat standard {};
         if (console::closed_at_start(fd) || ::fstat(fd, &standard) != 0) continue;
-        if (named.st_dev == standard.st_dev && named.st_ino == standard.st_ino) return fd;
+        if (console::identity_of(named) == console::identity_of(standard)) return fd;
     }
     return -1;
 }

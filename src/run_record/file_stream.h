@@ -7,14 +7,15 @@
 #include <string>
 #include <sys/types.h>
 
+#include "console/file_identity.h"
+
 namespace run_record {
 
 struct FileStream {
     int fd = -1;
-    std::int64_t position = 0;  // bytes read from (or handed to) the stream so far
-    int error = 0;              // errno of the first failed operation, 0 if none
-    dev_t device = 0;           // identity of the open file
-    ino_t inode = 0;
+    std::int64_t position = 0;       // bytes read from (or handed to) the stream so far
+    int error = 0;                   // errno of the first failed operation, 0 if none
+    console::FileIdentity identity;  // of the open file
     bool regular = false;
     mode_t mode = 0;               // type and permission bits at the open
     std::int64_t opened_size = 0;  // size, modification and change time at the open

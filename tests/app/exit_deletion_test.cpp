@@ -100,7 +100,8 @@ TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
          },
          DeletionVerdict::kept_replaced},
         // The same inode number on another file system.
-        {"the name is on another device", [&] { run.input_stream.device ^= 1; }, DeletionVerdict::kept_replaced},
+        {"the name is on another device", [&] { run.input_stream.identity.device ^= 1; },
+         DeletionVerdict::kept_replaced},
         {"appended to, time set back",
          [&] {
              write_file(input, "def", "ab");
