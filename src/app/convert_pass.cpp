@@ -124,7 +124,7 @@ void convert_pass() {
             convert_stretch(run, data);
         }
         const std::int64_t before = run.output_stream.position;
-        if (!run_record::write_all(run.output_stream, data.data(), got)) {
+        if (!run_record::write_block(run.output_stream, data.data(), got)) {
             uncount_unwritten(run, data, static_cast<std::size_t>(run.output_stream.position - before));
             exit_if_break();  // the write may have stopped for a break
             run.io_failed = true;

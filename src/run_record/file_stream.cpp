@@ -183,7 +183,7 @@ bool ended_before_its_size(FileStream& stream) {
     return true;
 }
 
-bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
+bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
     while (size > 0) {
         // A stalled output (a pipe nobody reads) must not swallow a break:
         // stop between partial writes and on an interrupted one.

@@ -62,10 +62,12 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 // failed read (stream.problem set). Files of the kernel's own file systems
 // (/proc, /sys), whose size is no promise, pass.
 bool ended_before_its_size(FileStream& stream);
-// Writes all `size` bytes, retrying partial writes; false on failure, and
+// Writes a block of the copy: all `size` bytes, retrying partial writes
+// and waiting through the console for a full pipe; false on failure, and
 // false (error EINTR) as soon as a break is pending. `position` counts the
-// bytes that reached the file.
-bool write_all(FileStream& stream, const unsigned char* buffer, std::int64_t size);
+// bytes that reached the file. (console::write_all is the console's own,
+// for its text: no break ends it.)
+bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t size);
 // A pipe holds 64 KiB by default, so every block would wait for the reader
 // several times: an output that is a pipe is enlarged to 1 MiB, or as far
 // as the system allows; anything else is left alone.
