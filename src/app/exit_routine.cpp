@@ -1,5 +1,7 @@
 #include "app/exit_routine.h"
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include "app/contact_block.h"
 #include "console/console.h"
 #include "console/file_identity.h"
+#include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 
 namespace app {
@@ -18,11 +21,10 @@ void print_contact_head() {
 }
 
 InputEntry open_input_entry(const std::string& path) {
+    run_record::PathParts parts = run_record::split_path(path);
     InputEntry entry;
-    const auto slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    entry.directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    entry.name = std::move(parts.name);
+    entry.directory = ::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return entry;
 }
 

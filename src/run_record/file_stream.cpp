@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
-
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -279,6 +278,12 @@ bool holds_what_was_written(FileStream& stream, bool look_for_holes) {
     return whole;
 }
 
+PathParts split_path(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 bool sync_to_disk(FileStream& stream, const std::string& name) {
     if (::fsync(stream.fd) != 0) {
         stream.error = errno;
@@ -300,11 +305,9 @@ bool sync_to_disk(FileStream& stream, const std::string& name) {
         path = resolved != nullptr ? resolved : name;
         std::free(resolved);
     }
-    const auto slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     // The new name is on the disk only once its directory is: a failure
     // there is a failed write like the file's own.
-    const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir_fd = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
         stream.error = errno;
         return false;

@@ -93,6 +93,12 @@ void give_back_reserved_space(const FileStream& stream);
 // The hole search walks every page on some file systems (tmpfs: 7 ms for
 // 300 MiB), so it is asked for only where a deletion rests on it.
 bool holds_what_was_written(FileStream& stream, bool look_for_holes);
+// A path's directory ("." for a bare name) and its entry's name there.
+struct PathParts {
+    std::string directory;
+    std::string name;
+};
+PathParts split_path(const std::string& path);
 // fsync of the file, then of the directory that holds it (found from the
 // open file, `name` only where that fails). False also when the file has
 // no name left on the disk; a failure of either sync, or a directory that
