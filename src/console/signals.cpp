@@ -42,21 +42,14 @@ void on_fatal(int signal_number) {
 
 void on_stop(int signal_number);
 
-// How a signal is disposed of at start, and what becomes of it on the way
-// out.
-enum class Start {
-    // The handler, but an inherited ignore stays: what the caller ignored
-    // (trap '' INT, a script's background job, nohup) it meant to spare
-    // the run from, SIGINT included.
-    catch_unless_ignored,
-    ignore,
-};
+// How a signal is disposed of at start. A caught signal keeps an inherited
+// ignore: what the caller ignored (trap '' INT, a script's background job,
+// nohup) it meant to spare the run from, SIGINT included.
 struct Disposition {
-    int first, last;  // a range of signals: the real-time ones are one entry
-    void (*handler)(int);
+    int first, last;       // a range of signals: the real-time ones are one entry
+    void (*handler)(int);  // nullptr: ignored
     int flags;
     bool block_all;  // the handler runs with every signal blocked
-    Start start;
 };
 
 // On the way out: the break is ignored once taken (ignore_further_breaks);
@@ -68,11 +61,11 @@ void set_one(const Disposition& entry, int signal_number) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     if (entry.block_all) sigfillset(&action.sa_mask);  // one ending at a time
-    action.sa_handler = entry.start == Start::ignore ? SIG_IGN : entry.handler;
+    action.sa_handler = entry.handler != nullptr ? entry.handler : SIG_IGN;
     action.sa_flags = entry.flags;
     struct sigaction previous {};
     if (sigaction(signal_number, &action, &previous) != 0) return;
-    if (entry.start != Start::catch_unless_ignored) return;
+    if (entry.handler == nullptr) return;
     if (previous.sa_handler == SIG_IGN) {
         // Ignored when we were started: stays so. Still blocked, so one
         // that arrived meanwhile is discarded by the ignore.
@@ -102,45 +95,45 @@ void set_signal_dispositions() {
     // but SIGKILL, which cannot be caught.
     const Disposition table[] = {
         // No SA_RESTART for the break: blocked calls return EINTR.
-        {SIGINT, SIGINT, on_break, 0, false, Start::catch_unless_ignored},
-        {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false, Start::catch_unless_ignored},
-        {SIGCONT, SIGCONT, on_continue, SA_RESTART, false, Start::catch_unless_ignored},
+        {SIGINT, SIGINT, on_break, 0, false},
+        {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false},
+        {SIGCONT, SIGCONT, on_continue, SA_RESTART, false},
         // A stop from the terminal, or sent by hand: the terminal is given
         // back first.
-        {SIGTSTP, SIGTSTP, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
-        {SIGTTIN, SIGTTIN, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
-        {SIGTTOU, SIGTTOU, on_stop, SA_RESTART, false, Start::catch_unless_ignored},
-        {SIGHUP, SIGHUP, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGQUIT, SIGQUIT, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGILL, SIGILL, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGTRAP, SIGTRAP, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGABRT, SIGABRT, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGBUS, SIGBUS, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGFPE, SIGFPE, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGUSR1, SIGUSR1, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGSEGV, SIGSEGV, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGUSR2, SIGUSR2, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGALRM, SIGALRM, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGTERM, SIGTERM, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGXCPU, SIGXCPU, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGVTALRM, SIGVTALRM, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGPROF, SIGPROF, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGIO, SIGIO, on_fatal, 0, true, Start::catch_unless_ignored},
-        {SIGSYS, SIGSYS, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGTSTP, SIGTSTP, on_stop, SA_RESTART, false},
+        {SIGTTIN, SIGTTIN, on_stop, SA_RESTART, false},
+        {SIGTTOU, SIGTTOU, on_stop, SA_RESTART, false},
+        {SIGHUP, SIGHUP, on_fatal, 0, true},
+        {SIGQUIT, SIGQUIT, on_fatal, 0, true},
+        {SIGILL, SIGILL, on_fatal, 0, true},
+        {SIGTRAP, SIGTRAP, on_fatal, 0, true},
+        {SIGABRT, SIGABRT, on_fatal, 0, true},
+        {SIGBUS, SIGBUS, on_fatal, 0, true},
+        {SIGFPE, SIGFPE, on_fatal, 0, true},
+        {SIGUSR1, SIGUSR1, on_fatal, 0, true},
+        {SIGSEGV, SIGSEGV, on_fatal, 0, true},
+        {SIGUSR2, SIGUSR2, on_fatal, 0, true},
+        {SIGALRM, SIGALRM, on_fatal, 0, true},
+        {SIGTERM, SIGTERM, on_fatal, 0, true},
+        {SIGXCPU, SIGXCPU, on_fatal, 0, true},
+        {SIGVTALRM, SIGVTALRM, on_fatal, 0, true},
+        {SIGPROF, SIGPROF, on_fatal, 0, true},
+        {SIGIO, SIGIO, on_fatal, 0, true},
+        {SIGSYS, SIGSYS, on_fatal, 0, true},
 #ifdef SIGSTKFLT
-        {SIGSTKFLT, SIGSTKFLT, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGSTKFLT, SIGSTKFLT, on_fatal, 0, true},
 #endif
 #ifdef SIGPWR
-        {SIGPWR, SIGPWR, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGPWR, SIGPWR, on_fatal, 0, true},
 #endif
-        {SIGRTMIN, SIGRTMAX, on_fatal, 0, true, Start::catch_unless_ignored},
+        {SIGRTMIN, SIGRTMAX, on_fatal, 0, true},
         // The product is the output file: a reader of our messages that goes
         // away must not end the copy, and an output pipe whose reader goes
         // away is an ordinary write error with a message, not a silent death.
-        {SIGPIPE, SIGPIPE, nullptr, 0, false, Start::ignore},
+        {SIGPIPE, SIGPIPE, nullptr, 0, false},
         // A file-size limit makes the write that crosses it fail with EFBIG,
         // an ordinary write error, rather than end the run without a word.
-        {SIGXFSZ, SIGXFSZ, nullptr, 0, false, Start::ignore},
+        {SIGXFSZ, SIGXFSZ, nullptr, 0, false},
     };
     // Blocked while the table is set: a signal cannot meet a handler that
     // is about to be taken back for an inherited ignore.
