@@ -4,7 +4,6 @@
 // keeps the frames coming.
 #include "console/presenting.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include <poll.h>
@@ -140,12 +139,11 @@ void leave_in_place() {
     const TerminalView& view = state.view;
     const int row = state.model.row - view.top;
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
-    char bytes[48];
-    const int length = row > view.terminal_rows
-                           ? std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", view.terminal_rows)
-                           : std::snprintf(bytes, sizeof bytes, "\x1b[0m\x1b[?25h\x1b[%d;%dH", row, column);
-    if (!write_all(terminal.text_fd, bytes, static_cast<std::size_t>(length))) console_state.text_failed = true;
-    note_in_place_left();
+    // A cursor below the window's last row goes to a line below it.
+    const bool below = row > view.terminal_rows;
+    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) {
+        console_state.text_failed = true;
+    }
 }
 
 void write_plain_so_far() {

@@ -21,16 +21,17 @@ bool write_text_fd(std::string_view bytes) {
     return fd < 0 || write_all(fd, bytes.data(), bytes.size());
 }
 
-// Below the drawing, on a line of its own: "\x1b[0m\x1b[?25h\x1b[R;1H\r\n".
-void leave_in_place(int bottom) {
-    constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
-    char bytes[32];
-    std::size_t used = 0;
-    for (const char c : head) bytes[used++] = c;
-    if (bottom >= 10) bytes[used++] = static_cast<char>('0' + bottom / 10 % 10);  // at most the screen's 25
-    bytes[used++] = static_cast<char>('0' + bottom % 10);
-    for (const char c : {';', '1', 'H', '\r', '\n'}) bytes[used++] = c;
-    write_text_fd(std::string_view(bytes, used));
+// A number in decimal, without the C library's formatting (not
+// async-signal-safe); at most five digits, a terminal's row or column.
+std::size_t put_number(char* to, int number) {
+    char digits[5];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < sizeof digits);
+    for (std::size_t i = 0; i < count; ++i) to[i] = digits[count - 1 - i];
+    return count;
 }
 
 // With SIGTTOU blocked the terminal lets even a background process undo
@@ -64,7 +65,22 @@ bool write_frame(const TerminalView& view, std::string_view frame) {
     return frame.empty() || write_text_fd(frame);
 }
 
-void note_in_place_left() { terminal.in_place_bottom = 0; }
+bool leave_drawing_at(int row, int column, bool new_line) {
+    constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
+    char bytes[40];
+    std::size_t used = 0;
+    for (const char c : head) bytes[used++] = c;
+    used += put_number(bytes + used, row);
+    bytes[used++] = ';';
+    used += put_number(bytes + used, column);
+    bytes[used++] = 'H';
+    if (new_line) {
+        bytes[used++] = '\r';
+        bytes[used++] = '\n';
+    }
+    terminal.in_place_bottom = 0;
+    return write_text_fd(std::string_view(bytes, used));
+}
 
 void hide_cursor() {
     terminal.cursor_hidden = 1;
@@ -115,7 +131,7 @@ void give_terminal_back() {
     if (terminal.alternate) {
         write_text_fd(leave_alternate);
     } else if (terminal.in_place_bottom > 0) {
-        leave_in_place(terminal.in_place_bottom);
+        leave_drawing_at(terminal.in_place_bottom, 1, true);  // below the drawing
     } else if (terminal.cursor_hidden) {
         write_text_fd(cursor_show);
     }

@@ -43,9 +43,11 @@ extern Terminal terminal;
 // takes (the alternate screen, the cursor hidden, the rows drawn in
 // place). False when the write failed.
 bool write_frame(const TerminalView& view, std::string_view frame);
-// The final screen stands as drawn in place and the cursor is below it:
-// nothing of it is left to give back.
-void note_in_place_left();
+// A screen drawn in place is left as it stands: attributes reset, the
+// cursor shown at `row`, `column` (from 1), then on a line of its own when
+// `new_line`. Nothing of the drawing is left to give back. False when the
+// write failed.
+bool leave_drawing_at(int row, int column, bool new_line);
 // Line mode: the cursor hidden or shown again on the text descriptor.
 void hide_cursor();
 void show_cursor();
