@@ -37,8 +37,7 @@ start_stalled_run() {
     wait_for_file tarnoval.pid
     pid=$(cat tarnoval.pid)
     term_wait_for "Elapsed Time" 5
-    for _ in $(seq 100); do grep -qx "read 2" reads.log 2>/dev/null && return; sleep 0.05; done
-    give_up "the slow run never came to its second read"
+    poll_until 5 read_begun reads.log 2 || give_up "the slow run never came to its second read"
 }
 
 # SIGPIPE and SIGXFSZ are ignored by the program; SIGKILL cannot be caught.

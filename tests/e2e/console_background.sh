@@ -15,7 +15,7 @@ term_keys "stty -g > modes.before" Enter
 
 # --- a whole run and the usage pages in the background ---
 term_record "$WORK/pane.raw"
-for _ in $(seq 100); do [ -e pane.raw ] && break; sleep 0.05; done
+poll_until 5 test -e pane.raw
 term_keys "'$TARNOVAL' -T -I big.txt -O big.up & wait \$!; echo \"[run status \$?]\"" Enter
 check "background run: finishes" term_wait_for "[run status 0]" 15
 check "background run: whole copy" cmp -s big.up <(tr a A < big.txt)

@@ -72,13 +72,7 @@ check "missing output name: the named input kept" test "$(cat in.txt)" = abc
 
 # waiting_for_input PID: until PID waits in poll (at most 5 s), so that
 # its break handler is surely in place.
-waiting_for_input() {
-    for _ in $(seq 100); do
-        grep -q poll "/proc/$1/wchan" 2>/dev/null && return
-        sleep 0.05
-    done
-    give_up "the run never waited for its input"
-}
+waiting_for_input() { poll_until 5 waits_in "$1" poll || give_up "the run never waited for its input"; }
 
 # A break ends the run, but the ending it starts still beeps in full. (A
 # script's background job starts with SIGINT ignored, which the program

@@ -120,7 +120,7 @@ for row in "${rows[@]}"; do
     TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
         "$TARNOVAL" -S -K -I "$name" -O out.bin > row.out 2> row.err < "$stdin" &
     pid=$!
-    for _ in $(seq 100); do [ -e gate.reached ] && break; sleep 0.05; done
+    poll_until 5 test -e gate.reached
     [ -e gate.reached ] || give_up "$what: the run never reached the sync before the deletion"
     eval "$action"
     touch gate.go
@@ -183,7 +183,7 @@ rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_UNLINK_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
     timeout -k 1 20 "$TARNOVAL" -S -K -I dir/in.bin -O out.bin > swap.out 2> swap.err < /dev/null &
 pid=$!
-for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
+poll_until 15 test -e gate.reached
 check "directory swapped before the unlink: the run reached the unlink" test -e gate.reached
 mv dir dir.real
 ln -s elsewhere dir
@@ -202,7 +202,7 @@ rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
     env --default-signal=INT "$TARNOVAL" -S -K -I in.bin -O out.bin > sync_break.out 2> sync_break.err < /dev/null &
 pid=$!
-for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
+poll_until 15 test -e gate.reached
 check "break during the sync: the run reached the sync" test -e gate.reached
 kill -INT "$pid"
 touch gate.go
@@ -219,7 +219,7 @@ rm -f out.bin gate.reached gate.go
 TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
     timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > first.out 2> first.err < /dev/null &
 pid=$!
-for _ in $(seq 300); do [ -e gate.reached ] && break; sleep 0.05; done
+poll_until 15 test -e gate.reached
 check "second run on a locked output: the first reached its sync" test -e gate.reached
 printf 'second input\n' > second.txt
 run second -S -K -I second.txt -O out.bin
@@ -241,7 +241,7 @@ TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_
     TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
     timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > emptied.out 2> emptied.err < /dev/null &
 pid=$!
-for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+poll_until 6 read_begun reads.log 4
 : > out.bin
 reap "$pid" 20
 expect_eq "output emptied in mid-run: status" 1 "$?"

@@ -76,7 +76,7 @@ mkfifo in.fifo
 helpers+=($!)
 env --default-signal=INT "$TARNOVAL" -S -K -I in.fifo -O out.bin <&- >&- 2>&- &
 pid=$!
-for _ in $(seq 100); do [ "$(cat out.bin 2>/dev/null)" = ABC ] && break; sleep 0.05; done
+poll_until 5 file_reads out.bin ABC
 kill -INT "$pid"
 reap "$pid"
 expect_eq "break on a stalled input, all streams closed: status" 1 "$?"
@@ -204,7 +204,7 @@ while read -r label signal expected; do
         TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
         env --default-signal=INT "$TARNOVAL" -S -I big.bin -O out.bin > signalled.out 2>&1 < /dev/null &
     pid=$!
-    for _ in $(seq 300); do grep -qx 'read 4' reads.log 2>/dev/null && break; sleep 0.02; done
+    poll_until 6 read_begun reads.log 4
     kill -"$signal" "$pid"
     reap "$pid" 20
     expect_eq "$label in mid-pass: status" "$expected" "$?"

@@ -46,18 +46,35 @@ bounded() {
     return "$status"
 }
 
-# reap PID [SECONDS]: waits for PID, a child of this shell, which must end
-# within SECONDS (10); its status.
-reap() {
-    local pid=$1 limit=${2:-10} waited=0
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$waited" -ge $((limit * 20)) ]; then
-            kill -KILL "$pid" 2>/dev/null
-            give_up "process $pid still running after $limit s"
-        fi
+# poll_until SECONDS COMMAND...: true as soon as COMMAND succeeds (tried
+# every 50 ms), false when it has not within SECONDS.
+poll_until() {
+    local limit=$1 waited=0
+    shift
+    until "$@"; do
+        [ "$waited" -lt $((limit * 20)) ] || return 1
         sleep 0.05
         waited=$((waited + 1))
     done
+}
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# read_begun LOG K: the slow-read log of the I/O preload shows read K begun.
+read_begun() { grep -qx "read $2" "$1" 2>/dev/null; }
+# waits_in PID WHAT: the kernel has PID waiting in a function named WHAT
+# (poll, pipe_write).
+waits_in() { grep -q "$2" "/proc/$1/wchan" 2>/dev/null; }
+# file_reads FILE TEXT: FILE holds TEXT.
+file_reads() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+
+# reap PID [SECONDS]: waits for PID, a child of this shell, which must end
+# within SECONDS (10); its status.
+reap() {
+    local pid=$1 limit=${2:-10}
+    if ! poll_until "$limit" process_gone "$pid"; then
+        kill -KILL "$pid" 2>/dev/null
+        give_up "process $pid still running after $limit s"
+    fi
     wait "$pid"
 }
 
@@ -77,12 +94,7 @@ finish() {
 # wait_for_file FILE [SECONDS]: waits until FILE is there and not empty,
 # for at most SECONDS (10).
 wait_for_file() {
-    local limit=${2:-10} waited=0
-    while [ ! -s "$1" ]; do
-        [ "$waited" -lt $((limit * 20)) ] || give_up "$1 never came"
-        sleep 0.05
-        waited=$((waited + 1))
-    done
+    poll_until "${2:-10}" test -s "$1" || give_up "$1 never came"
 }
 
 # --- terminal ---
@@ -133,28 +145,16 @@ expect_terminal_back() {
 
 # term_wait_flag FLAG VALUE [SECONDS]: waits until the pane's FLAG (a tmux
 # format name) has VALUE; false when it has not within SECONDS (5).
-term_wait_flag() {
-    local waited=0
-    until [ "$(term_flag "$1")" = "$2" ]; do
-        [ "$waited" -lt $((${3:-5} * 20)) ] || return 1
-        sleep 0.05
-        waited=$((waited + 1))
-    done
-}
+term_flag_is() { [ "$(term_flag "$1")" = "$2" ]; }
+term_wait_flag() { poll_until "${3:-5}" term_flag_is "$1" "$2"; }
 
 # term_row N: row N of the screen, counted from 1.
 term_row() { term_screen | sed -n "${1}p"; }
 
 # term_wait_row N TEXT [SECONDS]: waits until row N reads TEXT (trailing
 # blanks aside); false when it does not within SECONDS (5).
-term_wait_row() {
-    local waited=0
-    until [ "$(term_row "$1" | sed 's/ *$//')" = "$2" ]; do
-        [ "$waited" -lt $((${3:-5} * 20)) ] || return 1
-        sleep 0.05
-        waited=$((waited + 1))
-    done
-}
+term_row_is() { [ "$(term_row "$1" | sed 's/ *$//')" = "$2" ]; }
+term_wait_row() { poll_until "${3:-5}" term_row_is "$1" "$2"; }
 
 # term_record FILE: from now on, the bytes the pane's program writes go to
 # FILE as well (have the command wait until FILE exists, so that nothing

@@ -23,13 +23,12 @@ rm -f pid
 term_start 80 25 "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\" -I big.txt -O out.fifo'"
 if term_wait_for "100%" 10 && wait_for_file pid; then
     # Until the write waits for the full pipe.
-    for _ in $(seq 100); do grep -q pipe_write "/proc/$(cat pid)/wchan" 2>/dev/null && break; sleep 0.05; done
+    poll_until 5 waits_in "$(cat pid)" pipe_write
     tmux -L "$TMUX_SOCKET" resize-window -t e2e -x 50 -y 25
     sleep 0.5
     tmux -L "$TMUX_SOCKET" resize-window -t e2e -x 80 -y 25
     # The cut columns come back only by a redraw.
-    waited=0
-    while ! right_edge_shown && [ "$waited" -lt 20 ]; do sleep 0.1; waited=$((waited + 1)); done
+    poll_until 2 right_edge_shown
     check "resize during a blocked write: redrawn" right_edge_shown
     check "resize during a blocked write: still running" kill -0 "$(cat pid)"
     term_keys C-c

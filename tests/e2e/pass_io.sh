@@ -16,14 +16,7 @@ bar16=$(printf '             ║'; for ((i = 0; i < 16; i++)); do printf █; do
 
 # wait_for_read K: waits until read K of the input has begun (the program
 # is then blocked in it for 2 s).
-wait_for_read() {
-    local waited=0
-    while ! grep -qx "read $1" "$log" 2>/dev/null; do
-        sleep 0.05
-        waited=$((waited + 1))
-        [ "$waited" -lt 120 ] || give_up "read $1 never began"
-    done
-}
+wait_for_read() { poll_until 6 read_begun "$log" "$1" || give_up "read $1 never began"; }
 
 # settled_screen: the screen once it has stayed the same for 0.3 s (at
 # most some 1.3 s; the read in progress lasts 2). The program drew before the

@@ -13,14 +13,14 @@ exec 7<> in.fifo  # held open: the pass waits for more
 ( trap '' INT; exec "$TARNOVAL" -S -I in.fifo -O out.txt ) > spared.out 2>&1 < /dev/null 7>&- &
 pid=$!
 printf 'abc' >&7
-for _ in $(seq 100); do [ "$(cat out.txt 2>/dev/null)" = ABC ] && break; sleep 0.05; done
+poll_until 5 file_reads out.txt ABC
 kill -INT "$pid"
 kill -INT "$pid"
 sleep 0.3
 check "SIGINT ignored by the caller: the run goes on" kill -0 "$pid"
 printf 'def' >&7
 exec 7>&-
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+poll_until 5 process_gone "$pid"
 kill -KILL "$pid" 2>/dev/null
 reap "$pid" 20
 expect_eq "SIGINT ignored by the caller: status" 0 "$?"
