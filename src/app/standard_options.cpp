@@ -7,6 +7,7 @@
 #include "app/run_sequence.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
+#include "screen_header/screen_header.h"
 
 namespace app {
 
@@ -28,7 +29,7 @@ int answer_standard_option(int argc, const char* const argv[]) {
     run_integrity_check();
     if (argument == "--version") {
         // The form every GNU-style program prints.
-        console::out("tarnoval (Tarnoval) 5.0\n"
+        console::out("tarnoval (Tarnoval) " TARNOVAL_VERSION "\n"
                      "Copyright (C) 2026 The Tarnoval project maintainers\n"
                      "License MIT: <https://opensource.org/license/mit>.\n"
                      "This is free software: you are free to change and redistribute it.\n"
