@@ -41,7 +41,7 @@ void leave_on_fatal_signal() {
     if (!state.left) {
         const bool in_place = drawn_in_place();
         state.left = true;
-        if (state.owned && !in_place) write_transcript(transcript_end);
+        if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
     }
     if (program_fatal_hook != nullptr) program_fatal_hook();
 }
@@ -77,11 +77,11 @@ bool write_text(int fd, std::string_view text) {
     } else {
         std::string shown;
         shown.reserve(text.size());
-        for_each_character(text, [&](char32_t glyph) {
+        pc_model::for_each_character(text, [&](char32_t glyph) {
             if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
                 shown += static_cast<char>(glyph);
             } else {
-                append_glyph(shown, console_state.character_set, screen_glyph(glyph));
+                append_glyph(shown, console_state.character_set, pc_model::screen_glyph(glyph));
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
@@ -101,7 +101,7 @@ void start() {
     state.character_set = character_set_from_locale();
     state.view.character_set = state.character_set;
     const char* term = std::getenv("TERM");
-    state.view.use_alternate = has_alternate_screen(term != nullptr ? term : "");
+    state.view.use_alternate = pc_model::has_alternate_screen(term != nullptr ? term : "");
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -238,7 +238,7 @@ void leave() {
     if (in_place) leave_in_place();
     state.left = true;
     give_terminal_back();
-    if (state.owned && !in_place) write_transcript(transcript_end);
+    if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 
 }  // namespace console

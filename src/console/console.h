@@ -36,6 +36,9 @@
 
 namespace console {
 
+// The cursor shapes are the screen model's.
+using pc_model::CursorShape;
+
 // Process start-up: guards the standard descriptors, decides how the screen
 // is shown, sets every signal disposition and registers the final give-back.
 // Must run before anything else registers an at-exit routine.

@@ -24,7 +24,7 @@
 namespace console {
 namespace {
 
-KeyboardState keyboard;
+pc_model::KeyboardState keyboard;
 bool keys_gone = false;                                // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 

@@ -29,7 +29,7 @@ void query_size() {
     if (::ioctl(terminal.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         view_resize(console_state.view, size.ws_col, size.ws_row);
     } else {
-        view_resize(console_state.view, screen_columns, screen_rows);
+        view_resize(console_state.view, pc_model::screen_columns, pc_model::screen_rows);
     }
 }
 
@@ -90,7 +90,7 @@ void keep_prompt_on_screen() {
 void sync_line_cursor() {
     const ConsoleState& state = console_state;
     if (!state.terminal || !state.foreground || state.owned || state.left) return;
-    const bool hide = state.model.shape == CursorShape::hidden;
+    const bool hide = state.model.shape == pc_model::CursorShape::hidden;
     if (hide == (terminal.cursor_hidden != 0)) return;
     if (hide) {
         hide_cursor();
@@ -136,7 +136,7 @@ bool drawn_in_place() { return presenting() && !console_state.view.use_alternate
 
 void leave_in_place() {
     const ConsoleState& state = console_state;
-    const TerminalView& view = state.view;
+    const pc_model::TerminalView& view = state.view;
     const int row = state.model.row - view.top;
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
     // A cursor below the window's last row goes to a line below it.

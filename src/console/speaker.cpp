@@ -31,13 +31,13 @@ namespace {
 constexpr std::uint64_t beep_gap_us = std::uint64_t{30} * 1000;
 
 struct Speaker {
-    SpeakerPorts ports;
+    pc_model::SpeakerPorts ports;
     std::uint32_t sounding = 0;
     bool checked_console = false;
     int console_fd = -1;  // a virtual console that takes KIOCSOUND
     std::uint64_t silent_since_us = 0;
     bool ever_sounded = false;
-    WavRecording recording;
+    pc_model::WavRecording recording;
     FileIdentity kept_off[4];  // the run's named files and the files it opened
     int kept_off_count = 0;
     std::string kept_off_names[2];  // looked at again at the end: a file made since
@@ -94,12 +94,12 @@ void ring_bell() {
 }
 
 void sound_changed() {
-    const std::uint32_t divisor = sounding_divisor(speaker.ports);
+    const std::uint32_t divisor = pc_model::sounding_divisor(speaker.ports);
     if (divisor == speaker.sounding) return;
     const std::uint64_t now = now_us();
     const bool starts = speaker.sounding == 0;
     speaker.sounding = divisor;
-    if (recording_path() != nullptr) wav_record(speaker.recording, now, divisor);
+    if (recording_path() != nullptr) pc_model::wav_record(speaker.recording, now, divisor);
     const int fd = virtual_console();
     if (fd >= 0 && ::ioctl(fd, KIOCSOUND, static_cast<unsigned long>(divisor)) == 0) return;
     if (divisor == 0) {
@@ -114,12 +114,12 @@ void sound_changed() {
 
 void tone_on(unsigned hz) {
     present_now();
-    speaker_tone_on(speaker.ports, hz);
+    pc_model::speaker_tone_on(speaker.ports, hz);
     sound_changed();
 }
 
 void tone_off() {
-    speaker_tone_off(speaker.ports);
+    pc_model::speaker_tone_off(speaker.ports);
     sound_changed();
 }
 
@@ -156,7 +156,7 @@ void keep_recording_off_named(const char* path) {
 
 void finish_speaker() {
     if (speaker.sounding != 0) {
-        speaker_tone_off(speaker.ports);
+        pc_model::speaker_tone_off(speaker.ports);
         sound_changed();
     }
     const char* path = recording_path();
@@ -177,7 +177,7 @@ void finish_speaker() {
         err("speaker recording not written: %s is the run's input or output\n", path);
         return;
     }
-    const std::string file = wav_file(speaker.recording);
+    const std::string file = pc_model::wav_file(speaker.recording);
     if (::ftruncate(fd, 0) == 0 || !S_ISREG(opened.st_mode)) write_all(fd, file.data(), file.size());
     ::close(fd);
 }

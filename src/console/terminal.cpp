@@ -54,11 +54,11 @@ void restore_found_modes() {
 
 }  // namespace
 
-bool write_frame(const TerminalView& view, std::string_view frame) {
+bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
     if (view.alternate && view.use_alternate) terminal.alternate = 1;
     if (!view.use_alternate) {
-        const int shown = screen_rows - view.top;
+        const int shown = pc_model::screen_rows - view.top;
         terminal.in_place_bottom = view.terminal_rows < shown ? view.terminal_rows : shown;
     }
     if (view.cursor_visible == 0) terminal.cursor_hidden = 1;

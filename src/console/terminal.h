@@ -42,7 +42,7 @@ extern Terminal terminal;
 // Writes a frame the presenter rendered into `view`, noting first what it
 // takes (the alternate screen, the cursor hidden, the rows drawn in
 // place). False when the write failed.
-bool write_frame(const TerminalView& view, std::string_view frame);
+bool write_frame(const pc_model::TerminalView& view, std::string_view frame);
 // A screen drawn in place is left as it stands: attributes reset, the
 // cursor shown at `row`, `column` (from 1), then on a line of its own when
 // `new_line`. Nothing of the drawing is left to give back. False when the

@@ -19,15 +19,15 @@
 
 namespace {
 
-using console::Cell;
-using console::default_attribute;
+using pc_model::Cell;
+using pc_model::default_attribute;
 using progress_test::cp437;
 using progress_test::screen;
 using progress_test::Snapshot;
 
-constexpr console::Attribute yellow = console::default_background | 14;
+constexpr pc_model::Attribute yellow = pc_model::default_background | 14;
 
-std::string row_text(int row) { return console::model_row_text(screen(), row); }
+std::string row_text(int row) { return pc_model::model_row_text(screen(), row); }
 const Cell& cell(int column, int row) { return screen().cells[row - 1][column - 1]; }
 
 std::string without_line_feed(std::string_view line) {
@@ -107,7 +107,7 @@ TEST_F(ProgressScreen, FixedScreenMatchesTheLayoutCellByCell) {
     Snapshot expected = expected_fixed_screen();
     Snapshot actual = progress_test::take_snapshot();
     for (int r = 0; r < 5; ++r) {
-        for (int c = 0; c < console::screen_columns; ++c) expected.cells[r][c] = actual.cells[r][c];
+        for (int c = 0; c < pc_model::screen_columns; ++c) expected.cells[r][c] = actual.cells[r][c];
     }
     EXPECT_EQ(progress_test::compare(expected, actual), "");
     EXPECT_EQ(progress_test::clock_readings, 0);
@@ -151,7 +151,7 @@ int lit_cells() {
 }
 std::string inner(int row) {
     std::string text;
-    for (int column = 15; column <= 64; ++column) console::append_utf8(text, cell(column, row).glyph);
+    for (int column = 15; column <= 64; ++column) pc_model::append_utf8(text, cell(column, row).glyph);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
