@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,19 +222,32 @@ void report_error(const char* prefix) {
     errno = error;
 }
 
-bool break_requested() { return signal_flags.break_pending != 0; }
+bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
-bool take_break() {
-    const bool pending = signal_flags.break_pending != 0;
-    signal_flags.break_pending = 0;
-    return pending;
-}
+int read_key() { return next_key(); }
+
+void tone_on(unsigned hz) { speaker_on(hz); }
+void wait_ms(unsigned milliseconds) { speaker_wait(milliseconds); }
+void tone_off() { speaker_off(); }
+void keep_recording_off(int fd) { keep_recording_off_file(fd); }
+void keep_recording_off_named(const char* path) { keep_recording_off_path(path); }
+
+WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
+void present_if_due() { present_when_due(); }
+void present_if_changed() { present_when_changed(); }
+
+bool break_requested() { return break_pending(); }
+bool take_break() { return take_pending_break(); }
+void ignore_further_breaks() { ignore_breaks(); }
 
 void leave() {
     ConsoleState& state = console_state;
     if (state.left) return;
     if (presenting()) present_now();
-    finish_speaker();
+    if (const char* refused = finish_speaker(); refused != nullptr) {
+        err("speaker recording not written: %s is the run's input or output\n", refused);
+    }
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;

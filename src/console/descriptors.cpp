@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "console/console_state.h"
 
 namespace console {
@@ -58,7 +57,5 @@ bool same_terminal(int a, int b) {
     if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
     return first.st_rdev == second.st_rdev;
 }
-
-bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
 }  // namespace console

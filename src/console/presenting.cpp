@@ -10,7 +10,6 @@
 
 #include <sys/ioctl.h>
 
-#include "console/console.h"
 #include "console/console_state.h"
 #include "console/monotonic_clock.h"
 #include "console/signals.h"
@@ -155,28 +154,26 @@ void write_plain_so_far() {
     state.lines_written = end_line;
 }
 
-void present_if_changed() {
+void present_when_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
 }
 
-void present_if_due() {
+void present_when_due() {
     if (signal_flags.resumed) take_signals();
     check_foreground_if_due();
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_if_changed();
+    present_when_changed();
 }
 
 void line_mode_bytes(std::string_view bytes) {
     if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
 }
 
-namespace {
-
 // A trickling input must not drive frames past the frame rate: a change
 // waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_ready(int fd, short events) {
+WaitResult wait_presenting(int fd, short events) {
     for (;;) {
         timespec until_due{};
         const timespec* limit = nullptr;
@@ -199,15 +196,10 @@ WaitResult wait_ready(int fd, short events) {
                 check_foreground_if_due();
                 continue;  // the frame is due now
             case WaitResult::interrupted:
-                if (!signal_flags.break_pending) present_now();
+                if (!break_pending()) present_now();
                 return WaitResult::interrupted;
         }
     }
 }
-
-}  // namespace
-
-WaitResult wait_readable(int fd) { return wait_ready(fd, POLLIN); }
-WaitResult wait_writable(int fd) { return wait_ready(fd, POLLOUT); }
 
 }  // namespace console
