@@ -87,7 +87,7 @@ bool write_text(int fd, std::string_view text) {
         });
         ok = write_all(fd, shown.data(), shown.size());
     }
-    if (!ok && fd == terminal.text_fd) console_state.text_failed = true;
+    if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
     return ok;
 }
 
@@ -118,10 +118,10 @@ void start() {
 
 void send_text_to_standard_error() {
     ConsoleState& state = console_state;
-    if (terminal.text_fd != 1 || state.owned || state.left) return;
+    if (console_state.taken.text_fd != 1 || state.owned || state.left) return;
     // Standard output is the copy from now on: what line mode did to it, if
     // it is a terminal, is undone first, and nothing of ours goes there again.
-    if (terminal.cursor_hidden) show_cursor();
+    if (console_state.taken.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
     const int text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
@@ -131,7 +131,7 @@ void send_text_to_standard_error() {
     // shows the copy it would be drawn over it.
     state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
-    terminal.text_fd = text_fd;
+    console_state.taken.text_fd = text_fd;
     sync_line_cursor();
 }
 
@@ -142,7 +142,7 @@ void keep_errors_off_standard_error() {
     if (state.error_fd != 2 || state.left) return;
     // Standard output is another file than standard error here (or the same
     // terminal): the reasons stand among the rest of the text.
-    state.error_fd = terminal.text_fd;
+    state.error_fd = console_state.taken.text_fd;
     state.stderr_on_screen = true;
 }
 
@@ -187,7 +187,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && !write_text(terminal.text_fd, text) && state.text_error == 0) {
+    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text) && state.text_error == 0) {
         state.text_error = errno;
     }
     if (!state.left) model_print(state.model, text);

@@ -31,20 +31,21 @@ constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 // that terminal itself (a pipe may lead anywhere: `| wc -l` shows nothing)
 // and no write of it failed.
 bool prompt_on_key_terminal() {
-    const int fd = terminal.text_fd;
+    const int fd = console_state.taken.text_fd;
     if (fd < 0 || console_state.text_failed || ::isatty(fd) != 1) return false;
-    if (terminal.keyboard_fd == 0) return same_terminal(0, fd);
+    if (console_state.taken.keyboard_fd == 0) return same_terminal(0, fd);
     // Keys from the controlling terminal: the text must be on it.
     return ::tcgetsid(fd) == ::getsid(0);
 }
 
 bool someone_can_answer() {
-    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) && prompt_on_key_terminal();
+    return !keys_gone && console_state.taken.keyboard_fd >= 0 && in_foreground(console_state.taken.keyboard_fd) &&
+           prompt_on_key_terminal();
 }
 
 int read_terminal_key() {
-    const int keyboard_fd = terminal.keyboard_fd;
-    const KeyboardMode before = terminal.mode;
+    const int keyboard_fd = console_state.taken.keyboard_fd;
+    const KeyboardMode before = console_state.keyboard_mode;
     set_keyboard_mode(KeyboardMode::raw);
     int key = -1;
     while (key < 0) {

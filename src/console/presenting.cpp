@@ -25,7 +25,7 @@ constexpr long long foreground_check_ms = 200;
 
 void query_size() {
     winsize size{};
-    if (::ioctl(terminal.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (::ioctl(console_state.taken.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         view_resize(console_state.view, size.ws_col, size.ws_row);
     } else {
         view_resize(console_state.view, pc_model::screen_columns, pc_model::screen_rows);
@@ -36,9 +36,9 @@ void query_size() {
 // to the foreground: the terminal is taken (again) only in the foreground.
 void take_terminal_if_foreground() {
     ConsoleState& state = console_state;
-    if (state.terminal) state.foreground = in_foreground(terminal.text_fd);
+    if (state.terminal) state.foreground = in_foreground(console_state.taken.text_fd);
     state.last_foreground_check_ms = coarse_ms();
-    set_keyboard_mode(terminal.mode);
+    set_keyboard_mode(console_state.keyboard_mode);
     if (presenting()) {
         state.view.alternate = false;
         state.view.cursor_visible = -1;
@@ -90,7 +90,7 @@ void sync_line_cursor() {
     const ConsoleState& state = console_state;
     if (!state.terminal || !state.foreground || state.owned || state.left) return;
     const bool hide = state.model.shape == pc_model::CursorShape::hidden;
-    if (hide == (terminal.cursor_hidden != 0)) return;
+    if (hide == (console_state.taken.cursor_hidden != 0)) return;
     if (hide) {
         hide_cursor();
     } else {
@@ -102,7 +102,7 @@ void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model, console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
-            if (!write_all(terminal.text_fd, bytes, length)) console_state.text_failed = true;
+            if (!write_all(console_state.taken.text_fd, bytes, length)) console_state.text_failed = true;
         },
         nullptr, console_state.lines_written, end_line);
 }
@@ -115,7 +115,7 @@ void take_screen() {
     if (!state.terminal) return;
     query_size();
     state.view.alternate = false;
-    if (terminal.mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
+    if (console_state.keyboard_mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
 }
 
 void present_now() {
@@ -168,7 +168,7 @@ void present_when_due() {
 }
 
 void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
+    if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
 }
 
 // A trickling input must not drive frames past the frame rate: a change

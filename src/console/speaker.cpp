@@ -47,7 +47,7 @@ Speaker speaker;
 int virtual_console() {
     if (!speaker.checked_console) {
         speaker.checked_console = true;
-        for (const int fd : {static_cast<int>(terminal.text_fd), 0}) {
+        for (const int fd : {static_cast<int>(console_state.taken.text_fd), 0}) {
             char type = 0;
             if (::isatty(fd) == 1 && ::ioctl(fd, KDGKBTYPE, &type) == 0) {
                 speaker.console_fd = fd;
