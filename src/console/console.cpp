@@ -101,8 +101,9 @@ void start() {
     for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
     state.character_set = character_set_from_locale();
     state.view.character_set = state.character_set;
-    const char* term = std::getenv("TERM");
-    state.view.use_alternate = pc_model::has_alternate_screen(term != nullptr ? term : "");
+    const char* term = std::getenv("TERM");  // read here only
+    state.term = term != nullptr ? term : "";
+    state.view.use_alternate = pc_model::has_alternate_screen(state.term);
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);

@@ -46,6 +46,7 @@ struct ConsoleState {
     pc_model::TerminalView view;
     KeyboardMode keyboard_mode = KeyboardMode::as_found;
     bool started = false;
+    std::string term;                                                     // TERM as found at start, "" when not set
     bool terminal = false;                                                // stdout is a terminal that takes escapes
     bool owned = false;                                                   // the first clear screen has happened
     bool left = false;                                                    // leave() has run

@@ -3,8 +3,6 @@
 #include "console/descriptors.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -46,8 +44,8 @@ void guard_standard_descriptors() {
 }
 
 bool takes_escapes(int fd) {
-    const char* term = std::getenv("TERM");
-    return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    const std::string& term = console_state.term;
+    return ::isatty(fd) == 1 && !term.empty() && term != "dumb";
 }
 
 bool same_terminal(int a, int b) {
