@@ -4,6 +4,7 @@
 #include "progress/percentage.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
+#include "progress/screen_layout.h"
 #include "progress/shown.h"
 #include "run_record/run_state.h"
 
@@ -11,9 +12,6 @@ namespace progress {
 namespace {
 
 constexpr const char* clock_failure = "Processor time not available ! \n";
-constexpr int line_column = 15;
-constexpr int elapsed_row = 11;
-constexpr int estimate_row = 13;
 
 // An estimate from a clock reading of its own, printed over whatever the
 // estimate row holds; the cursor stays behind it.
@@ -56,7 +54,7 @@ void refresh_progress() {
     console::move_cursor(line_column, elapsed_row);
     console::out("Elapsed Time     %llu Min  %u Sec", static_cast<unsigned long long>(elapsed.minutes),
                  elapsed.seconds);
-    console::move_cursor(1, 21);
+    console::move_cursor(park_column, park_row);
     shown_state.elapsed_seconds = seconds;
     shown_state.parked = true;
 
