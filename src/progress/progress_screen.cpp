@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "progress/percentage.h"
 #include "progress/screen_layout.h"
-#include "progress/shown.h"
 #include "screen_header/screen_header.h"
 
 namespace progress {
@@ -65,10 +64,10 @@ constexpr std::array<const FrameLine*, 11> frame_rows{
 
 }  // namespace
 
-ShownState shown_state;
-
-void draw_progress_screen() {
-    shown_state = ShownState{};
+void draw_progress_screen(run_record::ProgressShown& shown) {
+    shown.bar_cells = 0;
+    shown.elapsed_seconds.reset();
+    shown.parked = true;
     console::clear_screen();
     screen_header::print_header();
     console::out("PLEASE WAIT........\n");
@@ -77,17 +76,17 @@ void draw_progress_screen() {
     console::out("\n\n");
 }
 
-void draw_progress_bar(std::int16_t whole_percentage) {
+void draw_progress_bar(run_record::ProgressShown& shown, std::int16_t whole_percentage) {
     int cells = bar_cell_count(whole_percentage);
     if (cells <= 0) return;
     if (cells > bar_cells) cells = bar_cells;  // never past column 64
     console::set_text_colour(14);
     // Nothing but the bar writes on its row during the pass, so a cell once
     // drawn stays: only the new ones are written, in one piece.
-    if (cells > shown_state.bar_cells) {
-        console::move_cursor(bar_first_column + shown_state.bar_cells, bar_row);
-        console::console_write("%.*s", cells - shown_state.bar_cells, full_blocks.data());
-        shown_state.bar_cells = cells;
+    if (cells > shown.bar_cells) {
+        console::move_cursor(bar_first_column + shown.bar_cells, bar_row);
+        console::console_write("%.*s", cells - shown.bar_cells, full_blocks.data());
+        shown.bar_cells = cells;
     }
     console::move_cursor(park_column, park_row);
 }

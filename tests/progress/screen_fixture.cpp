@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "pc_model/text_decoding.h"
 #include "progress/run_timing.h"
-#include "run_record/run_state.h"
 
 // The run clock of the product, replaced for the test program.
 std::int64_t progress::run_clock_ms() {
@@ -20,15 +19,6 @@ int clock_readings = 0;
 
 void reset_all() {
     pc_model::model_reset(screen());
-    run_record::RunState& run = run_record::run_state;
-    run.estimate_11_shown = 0;
-    run.estimate_55_shown = 0;
-    run.input_length = 0;
-    run.input_stream = run_record::FileStream{};
-    run.output_stream = run_record::FileStream{};
-    run.changed_count = 0;
-    run.current_byte = 0;
-    run.io_failed = false;
     clock = [] { return std::int64_t{0}; };
     clock_readings = 0;
 }

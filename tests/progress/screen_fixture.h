@@ -17,7 +17,7 @@ extern int clock_readings;
 
 // The screen as the tests see it.
 pc_model::ScreenModel& screen();
-// Blank model, run record back to its start values, clock at 0.
+// Blank model, clock at 0.
 void reset_all();
 
 struct Snapshot {
