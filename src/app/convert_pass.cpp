@@ -96,9 +96,8 @@ void convert_pass() {
     run_record::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         exit_if_break();
-        // Any read may block, a regular file's too (a slow disk, a network):
-        // the screen must stand as it is now, not as it was a read ago.
-        console::present_if_changed();
+        // Any read may block, a regular file's too (a slow disk, a network).
+        console::present_before_io();
         if (!wait_for_input(run.input_stream)) exit_if_break();
         const std::int64_t got = run_record::read_some(run.input_stream, block, size);
         exit_if_break();
@@ -113,13 +112,14 @@ void convert_pass() {
                 return;
             }
             run.current_byte = -1;
+            console::present_if_changed();  // the final screen, before the closing sync
             return;
         }
         const std::span<unsigned char> data(block, static_cast<std::size_t>(got));
         if (!run.input_stream.regular) std::memcpy(as_read, block, data.size());
         if (run.display_on == 1) {
             convert_with_display(run, data, next_change);
-            console::present_if_changed();  // so may the write
+            console::present_before_io();  // so may the write
         } else {
             convert_stretch(run, data);
         }

@@ -237,6 +237,7 @@ WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
 WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
 void present_if_due() { present_when_due(); }
 void present_if_changed() { present_when_changed(); }
+void present_before_io() { present_when_waited(); }
 
 bool break_requested() { return break_pending(); }
 bool take_break() { return take_pending_break(); }

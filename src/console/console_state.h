@@ -62,6 +62,7 @@ struct ConsoleState {
     bool awaiting_key = false;      // a key wait: its prompt is kept on the screen
     std::size_t lines_written = 0;  // transcript lines already written as plain text
     long long last_frame_ms = -1000;
+    long long last_io_ms = -1000;  // the last present_before_io
     long long last_foreground_check_ms = 0;
     std::string frame;
 };

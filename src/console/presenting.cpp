@@ -160,6 +160,17 @@ void present_when_changed() {
     present_now();
 }
 
+void present_when_waited() {
+    const long long now = coarse_ms();
+    const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
+    console_state.last_io_ms = now;
+    if (waited) {
+        present_when_changed();
+    } else {
+        present_when_due();
+    }
+}
+
 void present_when_due() {
     if (signal_flags.resumed) take_signals();
     check_foreground_if_due();

@@ -11,9 +11,10 @@ namespace console {
 
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
-// console.h's present_if_due and present_if_changed.
+// console.h's present_if_due, present_if_changed and present_before_io.
 void present_when_due();
 void present_when_changed();
+void present_when_waited();
 // console.h's wait_readable (`events` POLLIN) and wait_writable (POLLOUT):
 // frames go on at the frame rate while the wait lasts.
 WaitResult wait_presenting(int fd, short events);
