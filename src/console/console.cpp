@@ -42,7 +42,12 @@ void leave_on_fatal_signal() {
     if (!state.left) {
         const bool in_place = drawn_in_place();
         state.left = true;
-        if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
+        // Given back, the cursor stands on a line below the rows drawn.
+        if (in_place) {
+            write_rows_below_window();
+        } else if (state.owned) {
+            write_transcript(pc_model::transcript_end);
+        }
     }
     if (program_fatal_hook != nullptr) program_fatal_hook();
 }
