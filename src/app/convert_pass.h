@@ -15,6 +15,7 @@ inline constexpr std::int64_t pass_block_capacity = std::int64_t{256} * 1024;
 // it smaller, to put the block edges where they want them.
 extern std::int64_t pass_block_size;
 
+// Ends at the end of the input or at a failure, which the file's stream keeps.
 void convert_pass();
 
 }  // namespace app

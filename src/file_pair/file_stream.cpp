@@ -1,4 +1,4 @@
-#include "run_record/file_stream.h"
+#include "file_pair/file_stream.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,22 +7,52 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "run_record/space_reservation.h"
+#include "file_pair/path_parts.h"
+#include "file_pair/self_fd_path.h"
+#include "file_pair/space_reservation.h"
 
-namespace run_record {
+namespace file_pair {
 namespace {
+
+bool break_requested(const Hooks& hooks) { return hooks.break_requested != nullptr && hooks.break_requested(); }
+
+bool closed_at_start(const Hooks& hooks, int fd) {
+    return hooks.closed_at_start != nullptr && hooks.closed_at_start(fd);
+}
+
+void wait_writable(const FileStream& stream) {
+    if (stream.hooks.wait_writable != nullptr) {
+        stream.hooks.wait_writable(stream.fd);
+        return;
+    }
+    pollfd room{stream.fd, POLLOUT, 0};
+    static_cast<void>(::poll(&room, 1, -1));
+}
+
+// The first failure is the one to report: what follows it is its consequence.
+void note(FileStream& stream, Failed what, int error = 0) {
+    if (stream.failure.what == Failed::nothing) stream.failure = {what, error};
+}
+
+int open_retrying(const std::string& name, int flags, mode_t mode, const Hooks& hooks) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR && !break_requested(hooks));
+    return fd;
+}
 
 void remember_identity(FileStream& stream) {
     struct stat info {};
     if (::fstat(stream.fd, &info) == 0) {
-        stream.identity = console::identity_of(info);
+        stream.identity = identity_of(info);
         stream.regular = S_ISREG(info.st_mode);
         stream.mode = info.st_mode;
         stream.opened_size = info.st_size;
@@ -36,55 +66,29 @@ void remember_identity(FileStream& stream) {
 bool is_stand_in(const FileStream& stream) {
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat info {};
-        if (console::closed_at_start(fd) && ::fstat(fd, &info) == 0 && console::identity_of(info) == stream.identity) {
+        if (closed_at_start(stream.hooks, fd) && ::fstat(fd, &info) == 0 && identity_of(info) == stream.identity) {
             return true;
         }
     }
     return false;
 }
 
-bool refuse_stand_in(FileStream& stream) {
-    if (!is_stand_in(stream)) return true;
-    ::close(stream.fd);
+// A stream opened on `fd`, its failure none so far.
+void take_open_file(FileStream& stream, int fd, const Hooks& hooks) {
     stream = FileStream{};
-    errno = EBADF;
+    stream.fd = fd;
+    stream.hooks = hooks;
+    remember_identity(stream);
+}
+
+// Closes what was opened and keeps only why it failed.
+bool fail_open(FileStream& stream, Failed what, int error) {
+    close_stream(stream);
+    const Hooks hooks = stream.hooks;
+    stream = FileStream{};
+    stream.hooks = hooks;
+    stream.failure = {what, error};
     return false;
-}
-
-}  // namespace
-
-const char* failure_reason(const FileStream& stream) {
-    return stream.problem != nullptr ? stream.problem : std::strerror(stream.error);
-}
-
-bool open_input(FileStream& stream, const std::string& name) {
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR && !console::break_requested());
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return false;
-    }
-    stream = FileStream{};
-    stream.fd = fd;
-    remember_identity(stream);
-    return refuse_stand_in(stream);
-}
-
-bool open_output(FileStream& stream, const std::string& name, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR && !console::break_requested());
-    if (fd < 0) return false;
-    stream = FileStream{};
-    stream.fd = fd;
-    remember_identity(stream);
-    return refuse_stand_in(stream);
 }
 
 mode_t output_mode_for(const FileStream& input) {
@@ -92,45 +96,21 @@ mode_t output_mode_for(const FileStream& input) {
     return input.regular ? input.mode & 0777 : 0666;
 }
 
-bool lock_output(const FileStream& stream) {
+// An exclusive lock on a regular output; false when another holds it.
+bool lock_output(FileStream& stream) {
     if (!stream.regular) return true;
-    // A second descriptor holds the lock to the end: the output's own is
-    // closed before the exit routine, and its close must report as before.
+    // A second descriptor holds the lock: the output's own is closed before
+    // the deletion is decided, and its close must report as before.
     const int holder = ::fcntl(stream.fd, F_DUPFD_CLOEXEC, 3);
     if (holder < 0) return true;  // out of descriptors: the run goes on unguarded, as before
-    if (::flock(holder, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(holder, LOCK_EX | LOCK_NB) == 0) {
+        stream.lock = holder;
+        return true;
+    }
     const int reason = errno;
     ::close(holder);
     // A file system without locks (some network mounts) guards nothing either way.
-    if (reason != EWOULDBLOCK) return true;
-    errno = reason;
-    return false;
-}
-
-int names_standard_descriptor(const std::string& name) {
-    struct stat named {};
-    if (::stat(name.c_str(), &named) != 0) return -1;
-    // A copy that is thrown away cannot be spoilt: /dev/null as both keeps
-    // the program's text where it always goes.
-    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return -1;
-    for (const int fd : {1, 2}) {
-        struct stat standard {};
-        if (console::closed_at_start(fd) || ::fstat(fd, &standard) != 0) continue;
-        if (console::identity_of(named) == console::identity_of(standard)) return fd;
-    }
-    return -1;
-}
-
-bool open_standard_descriptor(FileStream& stream, int standard_fd) {
-    // A duplicate shares the open file, its position and its append mode;
-    // closing it reports what a close of the standard descriptor would.
-    const int fd = ::fcntl(standard_fd, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return false;
-    stream = FileStream{};
-    stream.fd = fd;
-    stream.callers = true;
-    remember_identity(stream);
-    return true;
+    return reason != EWOULDBLOCK;
 }
 
 bool truncate_output(FileStream& stream) {
@@ -139,9 +119,132 @@ bool truncate_output(FileStream& stream) {
     // A file that is empty already is left alone: on ext4 a truncation to
     // zero makes the close wait for the new data to be allocated on disk.
     if (stream_length(stream) == 0) return true;
-    if (::ftruncate(stream.fd, 0) == 0) return true;
-    stream.error = errno;
+    return ::ftruncate(stream.fd, 0) == 0;
+}
+
+// The directory that holds the output, for its sync. The entry to make
+// durable is the file's own, whatever name led to it (a symbolic link,
+// /dev/stdout).
+void hold_directory_of(FileStream& stream, const std::string& name) {
+    std::string path;
+    char link[4096];
+    const ssize_t length = ::readlink(self_fd_path(stream.fd).c_str(), link, sizeof link);
+    if (length > 0 && link[0] == '/' && static_cast<std::size_t>(length) < sizeof link) {
+        path.assign(link, static_cast<std::size_t>(length));
+    } else {
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        path = resolved != nullptr ? resolved : name;
+        std::free(resolved);
+    }
+    stream.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (stream.directory < 0) stream.directory_error = errno;
+}
+
+// The new name is on the disk only once its directory is: a failure there
+// is a failed write like the file's own. False also when the file has no
+// name left on the disk.
+bool sync_to_disk(FileStream& stream) {
+    if (::fsync(stream.fd) != 0) {
+        note(stream, Failed::sync, errno);
+        return false;
+    }
+    // A file removed meanwhile is on no disk the user can reach.
+    struct stat info {};
+    if (::fstat(stream.fd, &info) == 0 && info.st_nlink == 0) return false;
+    if (stream.directory < 0) {
+        note(stream, Failed::sync, stream.directory_error);
+        return false;
+    }
+    if (::fsync(stream.directory) == 0) return true;
+    note(stream, Failed::sync, errno);
     return false;
+}
+
+}  // namespace
+
+bool failed(const FileStream& stream) { return stream.failure.what != Failed::nothing; }
+
+const char* failure_reason(const Failure& failure) {
+    switch (failure.what) {
+        case Failed::same_file:
+            return "it is the input file itself";
+        case Failed::locked:
+            return "locked by another process";
+        case Failed::ended_early:
+            return "the file ended before its size";
+        case Failed::changed:
+            return "the file was changed by another program during the copy";
+        default:
+            return std::strerror(failure.error);
+    }
+}
+
+bool open_input(FileStream& input, const std::string& name, const Hooks& hooks) {
+    input = FileStream{};
+    input.hooks = hooks;
+    const int fd = open_retrying(name, O_RDONLY | O_CLOEXEC, 0, hooks);
+    if (fd < 0) return fail_open(input, Failed::open, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        return fail_open(input, Failed::open, reason);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return fail_open(input, Failed::open, EISDIR);
+    }
+    take_open_file(input, fd, hooks);
+    if (is_stand_in(input)) return fail_open(input, Failed::open, EBADF);
+    return true;
+}
+
+bool open_output(FileStream& output, const std::string& name, const FileStream& input, const Hooks& hooks,
+                 bool hold_directory) {
+    output = FileStream{};
+    output.hooks = hooks;
+    // Not emptied at the open: first it must be known not to be the input.
+    const int fd = open_retrying(name, O_WRONLY | O_CREAT | O_CLOEXEC, output_mode_for(input), hooks);
+    if (fd < 0) return fail_open(output, Failed::open, errno);
+    take_open_file(output, fd, hooks);
+    if (is_stand_in(output)) return fail_open(output, Failed::open, EBADF);
+    // Emptying the input through another of its names would lose it.
+    if (output.identity == input.identity) return fail_open(output, Failed::same_file, 0);
+    // A second run on the same output would empty it under us and leave a
+    // hole before our later writes: it must wait its turn, touching nothing.
+    if (!lock_output(output)) return fail_open(output, Failed::locked, EWOULDBLOCK);
+    if (!truncate_output(output)) return fail_open(output, Failed::emptying, errno);
+    if (hold_directory && output.regular) hold_directory_of(output, name);
+    return true;
+}
+
+int names_standard_descriptor(const std::string& name, const Hooks& hooks) {
+    struct stat named {};
+    if (::stat(name.c_str(), &named) != 0) return -1;
+    // A copy that is thrown away cannot be spoilt: /dev/null as both keeps
+    // the program's text where it always goes.
+    if (S_ISCHR(named.st_mode) && named.st_rdev == makedev(1, 3)) return -1;
+    for (const int fd : {1, 2}) {
+        struct stat standard {};
+        if (closed_at_start(hooks, fd) || ::fstat(fd, &standard) != 0) continue;
+        if (identity_of(named) == identity_of(standard)) return fd;
+    }
+    return -1;
+}
+
+bool open_standard_output(FileStream& output, int standard_fd, const std::string& name, const FileStream& input,
+                          const Hooks& hooks, bool hold_directory) {
+    output = FileStream{};
+    output.hooks = hooks;
+    // A duplicate shares the open file, its position and its append mode;
+    // closing it reports what a close of the standard descriptor would.
+    const int fd = ::fcntl(standard_fd, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return fail_open(output, Failed::open, errno);
+    take_open_file(output, fd, hooks);
+    output.callers = true;
+    if (output.identity == input.identity) return fail_open(output, Failed::same_file, 0);
+    if (hold_directory && output.regular) hold_directory_of(output, name);
+    return true;
 }
 
 std::int64_t stream_length(const FileStream& stream) {
@@ -154,9 +257,9 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
     for (;;) {
         const ssize_t got = ::read(stream.fd, buffer, static_cast<std::size_t>(size));
         if (got >= 0) return got;
-        if (errno == EINTR && !console::break_requested()) continue;
+        if (errno == EINTR && !break_requested(stream.hooks)) continue;
         if (errno == EINTR) return 0;  // the caller sees the break before taking this as the end
-        stream.error = errno;
+        note(stream, Failed::read, errno);
         return -1;
     }
 }
@@ -178,7 +281,7 @@ bool ended_before_its_size(FileStream& stream) {
                 break;
         }
     }
-    stream.problem = "the file ended before its size";
+    note(stream, Failed::ended_early);
     return true;
 }
 
@@ -186,8 +289,8 @@ bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t s
     while (size > 0) {
         // A stalled output (a pipe nobody reads) must not swallow a break:
         // stop between partial writes and on an interrupted one.
-        if (console::break_requested()) {
-            stream.error = EINTR;
+        if (break_requested(stream.hooks)) {
+            note(stream, Failed::write, EINTR);
             return false;
         }
         const ssize_t put = ::write(stream.fd, buffer, static_cast<std::size_t>(size));
@@ -198,9 +301,9 @@ bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t s
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else if (put < 0 && errno == EAGAIN) {
-            static_cast<void>(console::wait_writable(stream.fd));  // a break is seen at the loop's top
+            wait_writable(stream);  // a break is seen at the loop's top
         } else {
-            stream.error = put < 0 ? errno : EIO;
+            note(stream, Failed::write, put < 0 ? errno : EIO);
             return false;
         }
     }
@@ -212,8 +315,7 @@ void write_without_blocking(FileStream& stream) {
     if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
     // Opened again through /proc, a pipe gives a file of its own: its mode
     // is no concern of whoever shares the one we were given.
-    const std::string self = "/proc/self/fd/" + std::to_string(stream.fd);
-    const int own = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int own = ::open(self_fd_path(stream.fd).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (own < 0) return;
     if (::dup3(own, stream.fd, O_CLOEXEC) < 0) {
         ::close(own);
@@ -263,6 +365,21 @@ void give_back_reserved_space(const FileStream& stream) {
     }
 }
 
+namespace {
+
+void close_file(FileStream& stream) {
+    if (stream.directory >= 0) ::close(stream.directory);
+    stream.directory = -1;
+    if (stream.fd < 0) return;
+    // Linux closes the descriptor even when close reports a failure: never retry.
+    const int result = ::close(stream.fd);
+    stream.fd = -1;
+    if (result != 0 && errno != EINTR) note(stream, Failed::close, errno);
+}
+
+// True when a regular output holds exactly what was written to it: its
+// size is `position` and, with `look_for_holes`, where the file system can
+// say so, there is no hole inside. Anything else is not checked and passes.
 bool holds_what_was_written(FileStream& stream, bool look_for_holes) {
     if (!stream.regular) return true;
     struct stat info {};
@@ -274,60 +391,28 @@ bool holds_what_was_written(FileStream& stream, bool look_for_holes) {
         whole = hole < 0 || hole >= stream.position;
         static_cast<void>(::lseek(stream.fd, static_cast<off_t>(stream.position), SEEK_SET));
     }
-    if (!whole) stream.problem = "the file was changed by another program during the copy";
+    if (!whole) note(stream, Failed::changed);
     return whole;
 }
 
-PathParts split_path(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}  // namespace
+
+void finish_output(FileStream& output, const FileStream& input, bool read_to_end, bool for_deletion) {
+    // Another writer that emptied or cut the output meanwhile: the copy is
+    // not what was written, and must not count as one.
+    bool sound = !failed(input) && !failed(output);
+    if (sound && !output.callers) sound = holds_what_was_written(output, for_deletion);
+    // Only a regular file can be known to be on disk; for anything else the
+    // input stays.
+    if (for_deletion && sound && read_to_end && output.regular) output.on_disk = sync_to_disk(output);
+    give_back_reserved_space(output);
+    close_file(output);
 }
 
-bool sync_to_disk(FileStream& stream, const std::string& name) {
-    if (::fsync(stream.fd) != 0) {
-        stream.error = errno;
-        return false;
-    }
-    // A file removed meanwhile is on no disk the user can reach.
-    struct stat info {};
-    if (::fstat(stream.fd, &info) == 0 && info.st_nlink == 0) return false;
-    // The entry to make durable is the file's own, whatever name led to it
-    // (a symbolic link, /dev/stdout).
-    std::string path;
-    char link[4096];
-    const std::string self = "/proc/self/fd/" + std::to_string(stream.fd);
-    const ssize_t length = ::readlink(self.c_str(), link, sizeof link);
-    if (length > 0 && link[0] == '/' && static_cast<std::size_t>(length) < sizeof link) {
-        path.assign(link, static_cast<std::size_t>(length));
-    } else {
-        char* resolved = ::realpath(name.c_str(), nullptr);
-        path = resolved != nullptr ? resolved : name;
-        std::free(resolved);
-    }
-    // The new name is on the disk only once its directory is: a failure
-    // there is a failed write like the file's own.
-    const int dir_fd = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) {
-        stream.error = errno;
-        return false;
-    }
-    const bool ok = ::fsync(dir_fd) == 0;
-    if (!ok) stream.error = errno;
-    ::close(dir_fd);
-    return ok;
+void close_stream(FileStream& stream) {
+    close_file(stream);
+    if (stream.lock >= 0) ::close(stream.lock);
+    stream.lock = -1;
 }
 
-bool close_stream(FileStream& stream) {
-    if (stream.fd < 0) return true;
-    // Linux closes the descriptor even when close reports a failure: never retry.
-    const int result = ::close(stream.fd);
-    stream.fd = -1;
-    if (result != 0 && errno != EINTR) {
-        stream.error = errno;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace run_record
+}  // namespace file_pair

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "run_record/file_stream.h"
+#include "file_pair/file_stream.h"
 
 namespace run_record {
+
+using file_pair::FileStream;
 
 struct RunState {
     std::string input_name;  // any length the system accepts
@@ -21,9 +23,8 @@ struct RunState {
     FileStream input_stream;
     FileStream output_stream;
     std::int16_t current_byte = 0;  // last byte read; -1 once the pass met the end
-    bool io_failed = false;         // a read, write, flush or close failed
-    bool output_on_disk = false;    // output and its directory synced
     int output_standard_fd = -1;    // 1 or 2: the copy goes to that standard descriptor as it is
+    bool io_failed = false;         // read by nothing: the files' failures are in their streams
 };
 
 extern RunState run_state;
