@@ -1,6 +1,5 @@
 #include "app/run_sequence.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "app/convert_pass.h"
 #include "app/exit_routine.h"
 #include "app/integrity_check.h"
+#include "app/report.h"
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
@@ -70,7 +70,7 @@ void dispatch_option(int letter) {
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
     } else {
-        console::err("tarnoval: %s: %s\n", run.output_name.c_str(), file_pair::failure_reason(failure));
+        report_reason(run.output_name, file_pair::failure_reason(failure));
     }
     end_early(status_failure);
 }
@@ -92,7 +92,7 @@ void open_files() {
     if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
         exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
-        console::err("tarnoval: %s: %s\n", run.input_name.c_str(), file_pair::failure_reason(run.input_stream.failure));
+        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
@@ -144,11 +144,10 @@ void close_files() {
 void report_io_failure() {
     const run_record::RunState& run = run_record::run_state;
     if (file_pair::failed(run.input_stream)) {
-        console::err("tarnoval: %s: %s\n", run.input_name.c_str(), file_pair::failure_reason(run.input_stream.failure));
+        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
     }
     if (file_pair::failed(run.output_stream)) {
-        console::err("tarnoval: %s: %s\n", run.output_name.c_str(),
-                     file_pair::failure_reason(run.output_stream.failure));
+        report_reason(run.output_name, file_pair::failure_reason(run.output_stream.failure));
     }
 }
 
@@ -203,11 +202,6 @@ int process_entry(int argc, char* argv[]) {
         return status_failure;
     }
     return status_ok;
-}
-
-void report_file_error(const std::string& name, int error) {
-    errno = error;
-    console::report_error(("tarnoval: " + name).c_str());
 }
 
 void end_early(int status) {

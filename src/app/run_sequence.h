@@ -14,8 +14,5 @@ int process_entry(int argc, char* argv[]);
 // An early or failed end: message already printed; the first three contact
 // lines, cursor normal, process exit with `status`.
 [[noreturn]] void end_early(int status);
-// The reason beside a message about a file: "tarnoval: NAME: reason" on
-// standard error, `error` an errno.
-void report_file_error(const std::string& name, int error);
 
 }  // namespace app
