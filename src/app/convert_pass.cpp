@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "app/break_handler.h"
-#include "app/run_sequence.h"
 #include "console/console.h"
 #include "file_pair/file_stream.h"
 #include "progress/refresh.h"

@@ -16,9 +16,6 @@ void print_contact_head() {
 
 void exit_routine() {
     run_record::RunState& run = run_record::run_state;
-    // A run broken off in mid-pass still holds the room reserved for the
-    // whole copy.
-    file_pair::give_back_reserved_space(run.output_stream);
     const bool asked = run.delete_input == 1 && run.current_byte == -1;
     switch (file_pair::delete_input_if_safe(asked, run.input_stream, run.output_stream, run.input_name)) {
         case file_pair::DeletionVerdict::kept_replaced:

@@ -6,8 +6,10 @@
 #include "app/break_handler.h"
 #include "app/convert_pass.h"
 #include "app/exit_routine.h"
+#include "app/exit_status.h"
 #include "app/integrity_check.h"
 #include "app/report.h"
+#include "app/run_end.h"
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
@@ -164,15 +166,17 @@ int process_entry(int argc, char* argv[]) {
     run.display_on = 1;
     run.changed_count = 0;
     // A run that a signal ends does not complete: the room reserved for the
-    // whole copy is given back there too.
-    console::on_fatal_signal([] { file_pair::give_back_reserved_space(run_record::run_state.output_stream); });
+    // whole copy is given back there too. No clock ends the run as the
+    // abnormal end.
+    console::on_fatal_signal(give_back_what_the_run_holds);
+    progress::on_clock_unavailable([] { end_run(status_no_clock); });
     if (argc >= 2) decide_where_text_goes(argc, argv);
     console::set_cursor_shape(console::CursorShape::hidden);
     static_cast<void>(std::atexit(exit_routine));  // 32 registrations are guaranteed
     run_integrity_check();
     if (argc < 2) {
         show_usage_screens();
-        std::exit(status_ok);
+        end_run(status_ok);
     }
 
     run.output_name.clear();
@@ -202,12 +206,6 @@ int process_entry(int argc, char* argv[]) {
         return status_failure;
     }
     return status_ok;
-}
-
-void end_early(int status) {
-    print_contact_head();
-    console::set_cursor_shape(console::CursorShape::normal);
-    std::exit(status);
 }
 
 }  // namespace app

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "app/contact_block.h"
+#include "app/exit_status.h"
 #include "app/integrity_check.h"
 #include "app/report.h"
-#include "app/run_sequence.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 #include "screen_header/screen_header.h"
