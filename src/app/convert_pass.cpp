@@ -17,8 +17,6 @@
 
 namespace app {
 
-std::int64_t pass_block_size = pass_block_capacity;
-
 namespace {
 
 alignas(64) unsigned char block[pass_block_capacity];
@@ -85,9 +83,9 @@ void convert_with_display(run_record::RunState& run, std::span<unsigned char> re
 
 }  // namespace
 
-void convert_pass() {
+void convert_pass(std::int64_t block_size) {
     run_record::RunState& run = run_record::run_state;
-    const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
+    const std::int64_t size = std::clamp<std::int64_t>(block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
     file_pair::enlarge_pipe(run.output_stream);
     // With the display on, a full pipe must not freeze the screen.

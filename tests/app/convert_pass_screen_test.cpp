@@ -88,7 +88,6 @@ class RealPass : public ::testing::Test {
         directory = pattern;
     }
     void TearDown() override {
-        app::pass_block_size = app::pass_block_capacity;
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
@@ -117,8 +116,7 @@ class RealPass : public ::testing::Test {
         EXPECT_TRUE(file_pair::open_output(run.output_stream, output, run.input_stream, file_pair::Hooks{}, false));
         run.input_length = file_pair::stream_length(run.input_stream);
         progress::draw_progress_screen();
-        app::pass_block_size = block;
-        app::convert_pass();
+        app::convert_pass(block);
         if (last_position >= 0) shots[last_position] = progress_test::take_snapshot();
         progress_test::clock = [] { return std::int64_t{0}; };  // it refers to this frame's locals
         file_pair::close_stream(run.input_stream);
