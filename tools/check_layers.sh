@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../src"
 
 # Bottom first; folders on one line do not include each other.
 layers=(
-    "pc_model"
+    "pc_model file_pair"
     "console"
     "upcase seal options run_record screen_header"
     "progress"

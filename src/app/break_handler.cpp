@@ -1,8 +1,7 @@
 #include "app/break_handler.h"
 
-#include <cstdlib>
-
-#include "app/run_sequence.h"
+#include "app/exit_status.h"
+#include "app/run_end.h"
 #include "console/console.h"
 
 namespace app {
@@ -14,7 +13,7 @@ void exit_if_break() {
     console::take_break();
     console::out("Control-Break pressed.  Program aborting ...\n");
     console::set_cursor_shape(console::CursorShape::normal);
-    std::exit(status_failure);
+    end_run(status_failure);
 }
 
 }  // namespace app

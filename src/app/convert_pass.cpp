@@ -8,17 +8,14 @@
 #include <unistd.h>
 
 #include "app/break_handler.h"
-#include "app/run_sequence.h"
 #include "console/console.h"
+#include "file_pair/file_stream.h"
 #include "progress/refresh.h"
 #include "progress/refresh_positions.h"
-#include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 #include "upcase/upcase.h"
 
 namespace app {
-
-std::int64_t pass_block_size = pass_block_capacity;
 
 namespace {
 
@@ -49,7 +46,7 @@ void uncount_unwritten(run_record::RunState& run, std::span<unsigned char> data,
 
 // A slow input (pipe, terminal) may keep us waiting: show the screen first
 // and let a break end the wait.
-bool wait_for_input(const run_record::FileStream& input) {
+bool wait_for_input(const file_pair::FileStream& input) {
     if (input.regular) return true;
     while (console::wait_readable(input.fd) == console::WaitResult::interrupted) {
         if (console::break_requested()) return false;
@@ -86,31 +83,25 @@ void convert_with_display(run_record::RunState& run, std::span<unsigned char> re
 
 }  // namespace
 
-void convert_pass() {
+void convert_pass(std::int64_t block_size) {
     run_record::RunState& run = run_record::run_state;
-    const std::int64_t size = std::clamp<std::int64_t>(pass_block_size, 1, pass_block_capacity);
+    const std::int64_t size = std::clamp<std::int64_t>(block_size, 1, pass_block_capacity);
     std::int64_t next_change = 0;
-    run_record::enlarge_pipe(run.output_stream);
+    file_pair::enlarge_pipe(run.output_stream);
     // With the display on, a full pipe must not freeze the screen.
-    if (run.display_on == 1) run_record::write_without_blocking(run.output_stream);
-    run_record::reserve_space(run.output_stream, run.input_length);
+    if (run.display_on == 1) file_pair::write_without_blocking(run.output_stream);
+    file_pair::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         exit_if_break();
         // Any read may block, a regular file's too (a slow disk, a network).
         console::present_before_io();
         if (!wait_for_input(run.input_stream)) exit_if_break();
-        const std::int64_t got = run_record::read_some(run.input_stream, block, size);
+        const std::int64_t got = file_pair::read_some(run.input_stream, block, size);
         exit_if_break();
-        if (got < 0) {
-            run.io_failed = true;
-            return;
-        }
+        if (got < 0) return;
         if (got == 0) {
             // A file that ends before its size is a short read, not the end.
-            if (run_record::ended_before_its_size(run.input_stream)) {
-                run.io_failed = true;
-                return;
-            }
+            if (file_pair::ended_before_its_size(run.input_stream)) return;
             run.current_byte = -1;
             console::present_if_changed();  // the final screen, before the closing sync
             return;
@@ -124,10 +115,9 @@ void convert_pass() {
             convert_stretch(run, data);
         }
         const std::int64_t before = run.output_stream.position;
-        if (!run_record::write_block(run.output_stream, data.data(), got)) {
+        if (!file_pair::write_block(run.output_stream, data.data(), got)) {
             uncount_unwritten(run, data, static_cast<std::size_t>(run.output_stream.position - before));
             exit_if_break();  // the write may have stopped for a break
-            run.io_failed = true;
             return;
         }
     }

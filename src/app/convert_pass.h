@@ -11,10 +11,10 @@ namespace app {
 // converted well within the 10 ms that the elapsed line may lag.
 inline constexpr std::int64_t pass_block_capacity = std::int64_t{256} * 1024;
 
-// Bytes asked for per read, 1 to pass_block_capacity. Only the tests make
-// it smaller, to put the block edges where they want them.
-extern std::int64_t pass_block_size;
-
-void convert_pass();
+// Converts the run record's input into its output, `block_size` bytes (1
+// to pass_block_capacity) asked for per read: only the tests ask for
+// fewer, to put the block edges where they want them. Ends at the end of
+// the input or at a failure, which the file's stream keeps.
+void convert_pass(std::int64_t block_size = pass_block_capacity);
 
 }  // namespace app

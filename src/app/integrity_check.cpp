@@ -1,8 +1,7 @@
 #include "app/integrity_check.h"
 
-#include <cstdlib>
-
-#include "app/run_sequence.h"
+#include "app/exit_status.h"
+#include "app/run_end.h"
 #include "console/console.h"
 #include "seal/seal_check.h"
 
@@ -12,7 +11,7 @@ void run_integrity_check() {
     if (seal::check_running_image() == seal::Verdict::intact) return;
     console::out("Integrity check failed: this copy of Tarnoval has been changed or damaged.\n"
                  "Please reinstall it.\n");
-    std::exit(status_failure);
+    end_run(status_failure);
 }
 
 }  // namespace app

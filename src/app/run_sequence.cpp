@@ -1,16 +1,19 @@
 #include "app/run_sequence.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "app/break_handler.h"
 #include "app/convert_pass.h"
 #include "app/exit_routine.h"
+#include "app/exit_status.h"
 #include "app/integrity_check.h"
+#include "app/report.h"
+#include "app/run_end.h"
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
+#include "file_pair/file_stream.h"
 #include "options/scan_option.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
@@ -21,6 +24,15 @@ namespace app {
 namespace {
 
 constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
+
+// What the files need of the console: a break ends a blocked open, read or
+// write; a full pipe is waited for through the console, which answers a
+// resize meanwhile; the stand-ins on closed standard descriptors.
+constexpr file_pair::Hooks console_hooks{
+    [] { return console::break_requested(); },
+    [](int fd) { static_cast<void>(console::wait_writable(fd)); },
+    [](int fd) { return console::closed_at_start(fd); },
+};
 
 void dispatch_option(int letter) {
     run_record::RunState& run = run_record::run_state;
@@ -51,6 +63,20 @@ void dispatch_option(int letter) {
     }
 }
 
+// An output that cannot be had: the Part's line on standard output, the
+// reason on standard error.
+[[noreturn]] void output_not_opened(const file_pair::Failure& failure) {
+    const run_record::RunState& run = run_record::run_state;
+    if (failure.what == file_pair::Failed::open) exit_if_break();
+    console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+    if (failure.what == file_pair::Failed::same_file) {
+        console::out(" It is the input file itself; the input was left untouched.\n");
+    } else {
+        report_reason(run.output_name, file_pair::failure_reason(failure));
+    }
+    end_early(status_failure);
+}
+
 void open_files() {
     run_record::RunState& run = run_record::run_state;
     // The speaker's recording must spare the named files at every end,
@@ -65,44 +91,23 @@ void open_files() {
         console::out("You Did not enter a output file name\n\n");
         end_early(status_missing_name);
     }
-    if (!run_record::open_input(run.input_stream, run.input_name)) {
-        const int reason = errno;
+    if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
         exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
-        report_file_error(run.input_name, reason);
+        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
-    const bool as_it_is = run.output_standard_fd >= 0;
-    const bool opened = as_it_is ? run_record::open_standard_descriptor(run.output_stream, run.output_standard_fd)
-                                 : run_record::open_output(run.output_stream, run.output_name,
-                                                           run_record::output_mode_for(run.input_stream));
-    if (!opened) {
-        const int reason = errno;
-        exit_if_break();
-        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        report_file_error(run.output_name, reason);
-        end_early(status_failure);
-    }
+    // The output's directory is needed only for the sync before a deletion.
+    const bool hold_directory = run.delete_input == 1;
+    const bool opened = run.output_standard_fd >= 0
+                            ? file_pair::open_standard_output(run.output_stream, run.output_standard_fd,
+                                                              run.output_name, run.input_stream, console_hooks,
+                                                              hold_directory)
+                            : file_pair::open_output(run.output_stream, run.output_name, run.input_stream,
+                                                     console_hooks, hold_directory);
+    if (!opened) output_not_opened(run.output_stream.failure);
     console::keep_recording_off(run.output_stream.fd);
-    // Emptying the input through another of its names would lose it.
-    if (run.output_stream.identity == run.input_stream.identity) {
-        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        console::out(" It is the input file itself; the input was left untouched.\n");
-        end_early(status_failure);
-    }
-    // A second run on the same output would empty it under us and leave a
-    // hole before our later writes: it must wait its turn, touching nothing.
-    if (!as_it_is && !run_record::lock_output(run.output_stream)) {
-        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        console::err("tarnoval: %s: locked by another process\n", run.output_name.c_str());
-        end_early(status_failure);
-    }
-    if (!as_it_is && !run_record::truncate_output(run.output_stream)) {
-        console::out(" Failed to open output file %s.\n", run.output_name.c_str());
-        report_file_error(run.output_name, run.output_stream.error);
-        end_early(status_failure);
-    }
 }
 
 // Where the program's text goes is decided before any of it is printed
@@ -120,7 +125,8 @@ void decide_where_text_goes(int argc, char* argv[]) {
         if (letter == 'O' || letter == 'o') output_name = scan.option_arg != nullptr ? scan.option_arg : "";
     }
     scan = fresh;
-    run.output_standard_fd = output_name.empty() ? -1 : run_record::names_standard_descriptor(output_name);
+    run.output_standard_fd = output_name.empty() ? -1
+                                                 : file_pair::names_standard_descriptor(output_name, console_hooks);
     if (run.output_standard_fd == 1) console::send_text_to_standard_error();
     if (run.output_standard_fd == 2) console::keep_errors_off_standard_error();
 }
@@ -131,23 +137,7 @@ void decide_where_text_goes(int argc, char* argv[]) {
 // can take its inode number under its name.
 void close_files() {
     run_record::RunState& run = run_record::run_state;
-    // Another writer that emptied or cut the output meanwhile: the copy is
-    // not what was written, and must not count as one. Its holes are looked
-    // for when the input is to go.
-    if (!run.io_failed && run.output_standard_fd < 0 &&
-        !run_record::holds_what_was_written(run.output_stream, run.delete_input)) {
-        run.io_failed = true;
-    }
-    const bool complete = run.current_byte == -1 && !run.io_failed;
-    // Only a regular file can be known to be on disk; for anything else the
-    // input stays. A failed sync of the file or of its directory is a
-    // failed write.
-    if (run.delete_input && complete && run.output_stream.regular) {
-        run.output_on_disk = run_record::sync_to_disk(run.output_stream, run.output_name);
-        if (!run.output_on_disk && run.output_stream.error != 0) run.io_failed = true;
-    }
-    run_record::give_back_reserved_space(run.output_stream);
-    if (!run_record::close_stream(run.output_stream)) run.io_failed = true;
+    file_pair::finish_output(run.output_stream, run.input_stream, run.current_byte == -1, run.delete_input == 1);
     // A break during the sync ends the run now; the copy has reached the
     // disk or not, and the exit routine decides on that.
     exit_if_break();
@@ -155,11 +145,11 @@ void close_files() {
 
 void report_io_failure() {
     const run_record::RunState& run = run_record::run_state;
-    if (run.input_stream.error != 0 || run.input_stream.problem != nullptr) {
-        console::err("tarnoval: %s: %s\n", run.input_name.c_str(), run_record::failure_reason(run.input_stream));
+    if (file_pair::failed(run.input_stream)) {
+        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
     }
-    if (run.output_stream.error != 0 || run.output_stream.problem != nullptr) {
-        console::err("tarnoval: %s: %s\n", run.output_name.c_str(), run_record::failure_reason(run.output_stream));
+    if (file_pair::failed(run.output_stream)) {
+        report_reason(run.output_name, file_pair::failure_reason(run.output_stream.failure));
     }
 }
 
@@ -176,15 +166,17 @@ int process_entry(int argc, char* argv[]) {
     run.display_on = 1;
     run.changed_count = 0;
     // A run that a signal ends does not complete: the room reserved for the
-    // whole copy is given back there too.
-    console::on_fatal_signal([] { run_record::give_back_reserved_space(run_record::run_state.output_stream); });
+    // whole copy is given back there too. No clock ends the run as the
+    // abnormal end.
+    console::on_fatal_signal(give_back_what_the_run_holds);
+    progress::on_clock_unavailable([] { end_run(status_no_clock); });
     if (argc >= 2) decide_where_text_goes(argc, argv);
     console::set_cursor_shape(console::CursorShape::hidden);
     static_cast<void>(std::atexit(exit_routine));  // 32 registrations are guaranteed
     run_integrity_check();
     if (argc < 2) {
         show_usage_screens();
-        std::exit(status_ok);
+        end_run(status_ok);
     }
 
     run.output_name.clear();
@@ -194,7 +186,7 @@ int process_entry(int argc, char* argv[]) {
     console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");
     open_files();
-    run.input_length = run_record::stream_length(run.input_stream);
+    run.input_length = file_pair::stream_length(run.input_stream);
     if (run.display_on == 1) progress::draw_progress_screen(run.progress);
     convert_pass();
     close_files();
@@ -209,22 +201,11 @@ int process_entry(int argc, char* argv[]) {
                      static_cast<unsigned long long>(minutes), seconds);
     }
     console::out("Number of byte(s) change          %llu\n", static_cast<unsigned long long>(run.changed_count));
-    if (run.io_failed) {
+    if (file_pair::failed(run.input_stream) || file_pair::failed(run.output_stream)) {
         report_io_failure();
         return status_failure;
     }
     return status_ok;
-}
-
-void report_file_error(const std::string& name, int error) {
-    errno = error;
-    console::report_error(("tarnoval: " + name).c_str());
-}
-
-void end_early(int status) {
-    print_contact_head();
-    console::set_cursor_shape(console::CursorShape::normal);
-    std::exit(status);
 }
 
 }  // namespace app

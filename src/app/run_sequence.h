@@ -1,21 +1,11 @@
 // The run sequence: from the process entry to the summary.
 #pragma once
 
-#include <string>
-
 namespace app {
 
-// Exit statuses of the run.
-inline constexpr int status_ok = 0;
-inline constexpr int status_failure = 1;  // open, read, write, same file, integrity, break
-inline constexpr int status_missing_name = 2;
-
+// The run from the options to the summary; returns the exit status of a
+// run that reached the summary (or of --help and --version). Every other
+// end leaves through end_run on its own.
 int process_entry(int argc, char* argv[]);
-// An early or failed end: message already printed; the first three contact
-// lines, cursor normal, process exit with `status`.
-[[noreturn]] void end_early(int status);
-// The reason beside a message about a file: "tarnoval: NAME: reason" on
-// standard error, `error` an errno.
-void report_file_error(const std::string& name, int error);
 
 }  // namespace app

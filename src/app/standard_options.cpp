@@ -1,10 +1,12 @@
 #include "app/standard_options.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "app/contact_block.h"
+#include "app/exit_status.h"
 #include "app/integrity_check.h"
-#include "app/run_sequence.h"
+#include "app/report.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 #include "screen_header/screen_header.h"
@@ -16,7 +18,7 @@ namespace {
 int status_of_text() {
     const int error = console::text_write_error();
     if (error == 0) return status_ok;
-    report_file_error("standard output", error);
+    report_reason("standard output", std::strerror(error));
     return status_failure;
 }
 

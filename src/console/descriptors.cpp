@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
+#include "file_pair/self_fd_path.h"
 
 namespace console {
 namespace {
@@ -21,8 +22,7 @@ namespace {
 int open_stand_in() {
     const int memory = ::memfd_create("closed standard descriptor", MFD_CLOEXEC);
     if (memory >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(memory);
-        const int read_only = ::open(self.c_str(), O_RDONLY);
+        const int read_only = ::open(file_pair::self_fd_path(memory).c_str(), O_RDONLY);
         ::close(memory);
         if (read_only >= 0) return read_only;
     }

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
-#include "console/file_identity.h"
+#include "file_pair/file_identity.h"
 #include "console/monotonic_clock.h"
 #include "console/presenting.h"
 #include "console/signals.h"
@@ -24,6 +24,7 @@
 #include "pc_model/wav_recording.h"
 
 namespace console {
+using file_pair::FileIdentity, file_pair::identity_of;
 namespace {
 
 // Tones closer together than this make one beep, and one bell.

@@ -1,6 +1,5 @@
 #include "progress/run_timing.h"
 
-#include <cstdlib>
 #include <ctime>
 
 #include "console/console.h"
@@ -10,10 +9,11 @@ namespace {
 
 timespec start_time{};
 bool start_known = false;  // without a start time no elapsed time can be had
-
-constexpr int abnormal_status = 3;
+void (*clock_unavailable)() = nullptr;
 
 }  // namespace
+
+void on_clock_unavailable(void (*handler)()) { clock_unavailable = handler; }
 
 void take_start_time() { start_known = ::clock_gettime(CLOCK_MONOTONIC, &start_time) == 0; }
 
@@ -38,7 +38,8 @@ std::uint64_t read_elapsed_seconds(const char* failure_message) {
     const std::int64_t ms = run_clock_ms();
     if (ms == -1) {
         console::out_text(failure_message);
-        abnormal_end();
+        if (clock_unavailable != nullptr) clock_unavailable();
+        return 0;
     }
     return whole_seconds(ms);
 }
@@ -51,14 +52,6 @@ void elapsed_min_sec(std::uint64_t* minutes_out, std::uint32_t* seconds_out) {
     const MinSec split = split_min_sec(read_elapsed_seconds("Preocessor time not available ! \n"));
     *minutes_out = split.minutes;
     *seconds_out = split.seconds;
-}
-
-void abnormal_end() {
-    // Once the console has left, standard error text goes straight to the
-    // descriptor, byte for byte.
-    console::leave();
-    console::err_text("Abnormal program termination\r\n");
-    std::_Exit(abnormal_status);
 }
 
 }  // namespace progress

@@ -1,5 +1,6 @@
 // Run timing: real time since process start, in whole seconds and as
-// minutes and seconds. An unavailable clock ends the process (status 3).
+// minutes and seconds. An unavailable clock is told to the program, which
+// ends the run.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@ struct MinSec {
     std::uint32_t seconds;  // 0 to 59
 };
 
+// What runs when no clock can be had, after the caller's message: the
+// program's abnormal end, which does not return. Without one (a test of
+// this library alone) the reading counts as 0 s.
+void on_clock_unavailable(void (*handler)());
 // Process start-up: takes the start time of the run clock.
 void take_start_time();
 // Milliseconds of real time since the start time, or -1 when no time can be
@@ -23,14 +28,11 @@ std::int64_t ms_between(const timespec& start, const timespec& now);
 // Milliseconds to whole seconds, truncated (never rounded up).
 std::uint64_t whole_seconds(std::int64_t ms);
 // Whole seconds since the start; on an unavailable clock prints
-// `failure_message` on standard output and ends the process abnormally.
+// `failure_message` on standard output and calls the handler.
 std::uint64_t read_elapsed_seconds(const char* failure_message);
 MinSec split_min_sec(std::uint64_t total_seconds);
-// Minutes and seconds since the start; ends the process abnormally, with
-// its own message, on an unavailable clock.
+// Minutes and seconds since the start; on an unavailable clock the same,
+// with its own message.
 void elapsed_min_sec(std::uint64_t* minutes_out, std::uint32_t* seconds_out);
-// Abnormal end: the terminal is given back, "Abnormal program termination\r\n"
-// goes straight to standard error, status 3, no at-exit routines.
-[[noreturn]] void abnormal_end();
 
 }  // namespace progress

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "run_record/file_stream.h"
+#include "file_pair/file_stream.h"
 
 namespace run_record {
+
+using file_pair::FileStream;
 
 // What the progress screen shows: the estimates printed, and what lets a
 // refresh do work only where the screen changes. The progress screen
@@ -32,8 +34,6 @@ struct RunState {
     FileStream input_stream;
     FileStream output_stream;
     std::int16_t current_byte = 0;  // last byte read; -1 once the pass met the end
-    bool io_failed = false;         // a read, write, flush or close failed
-    bool output_on_disk = false;    // output and its directory synced
     int output_standard_fd = -1;    // 1 or 2: the copy goes to that standard descriptor as it is
 };
 

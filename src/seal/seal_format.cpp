@@ -101,7 +101,15 @@ void start_digest(sha256::Context& context, const SealRecord& record) {
     sha256::update(context, std::span<const unsigned char>(&record.ranges[0][0][0], sizeof record.ranges));
 }
 
-std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
+namespace {
+
+// The ELF header's class and byte order: how to read the rest.
+struct ElfFile {
+    const ElfClass* layout;
+    ElfReader elf;
+};
+
+std::optional<ElfFile> read_elf_header(std::span<const unsigned char> file) {
     if (file.size() < 16 || !std::equal(std::begin(elf_magic), std::end(elf_magic), file.begin())) {
         return std::nullopt;
     }
@@ -110,12 +118,17 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
     if ((elf_class != 1 && elf_class != 2) || (byte_order != 1 && byte_order != 2)) return std::nullopt;
     const ElfClass& layout = elf_class == 1 ? elf32 : elf64;
     if (file.size() < layout.header_size) return std::nullopt;
-    const ElfReader elf{file, byte_order == 2};
+    return ElfFile{&layout, ElfReader{file, byte_order == 2}};
+}
 
+// The loadable segments, each within the file.
+std::optional<std::vector<Segment>> read_segments(const ElfFile& elf_file) {
+    const ElfClass& layout = *elf_file.layout;
+    const ElfReader& elf = elf_file.elf;
     const std::uint64_t phoff = elf.number(layout.phoff_at, layout.word);
     const std::uint64_t phentsize = elf.number(layout.phentsize_at, 2);
     const std::uint64_t phnum = elf.number(layout.phnum_at, 2);
-    if (phentsize < layout.phdr_size || phnum == 0 || !fits(phoff, phentsize * phnum, file.size())) {
+    if (phentsize < layout.phdr_size || phnum == 0 || !fits(phoff, phentsize * phnum, elf.file.size())) {
         return std::nullopt;
     }
     std::vector<Segment> segments;
@@ -126,10 +139,17 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
                               elf.number(at + layout.p_vaddr_at, layout.word),
                               elf.number(at + layout.p_filesz_at, layout.word),
                               (elf.number(at + layout.p_flags_at, 4) & pf_w) != 0};
-        if (!fits(segment.offset, segment.size, file.size())) return std::nullopt;
+        if (!fits(segment.offset, segment.size, elf.file.size())) return std::nullopt;
         segments.push_back(segment);
     }
+    return segments;
+}
 
+// The sections the loader maps with bytes from the file, by address.
+std::optional<std::vector<Section>> read_mapped_sections(const ElfFile& elf_file) {
+    const ElfClass& layout = *elf_file.layout;
+    const ElfReader& elf = elf_file.elf;
+    const std::span<const unsigned char> file = elf.file;
     const std::uint64_t shoff = elf.number(layout.shoff_at, layout.word);
     const std::uint64_t shentsize = elf.number(layout.shentsize_at, 2);
     const std::uint64_t shnum = elf.number(layout.shnum_at, 2);
@@ -165,72 +185,113 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
     }
     std::sort(sections.begin(), sections.end(),
               [](const Section& a, const Section& b) { return a.address < b.address; });
+    return sections;
+}
 
-    // Where a section's bytes lie in the file, or none when the loader
-    // would not map them from there.
-    const auto file_offset = [&](const Section& section) -> std::optional<std::uint64_t> {
-        const Segment* segment = holding_segment(segments, section.address, section.size);
-        if (segment == nullptr || section.offset != segment->offset + (section.address - segment->address)) {
-            return std::nullopt;
-        }
-        return section.offset;
-    };
+// Where a section's bytes lie in the file, or none when the loader would
+// not map them from there.
+std::optional<std::uint64_t> file_offset(std::span<const Segment> segments, const Section& section) {
+    const Segment* segment = holding_segment(segments, section.address, section.size);
+    if (segment == nullptr || section.offset != segment->offset + (section.address - segment->address)) {
+        return std::nullopt;
+    }
+    return section.offset;
+}
 
-    SealPlan plan{0, unsealed_record()};
+// The record's section, large enough, mapped from the file and holding the
+// unsealed marker.
+const Section* find_record(std::span<const unsigned char> file, std::span<const Segment> segments,
+                           std::span<const Section> sections, std::size_t& record_offset) {
     const Section* record = nullptr;
     for (const Section& section : sections) {
         if (section.name == record_section) record = &section;
     }
-    if (record == nullptr || record->size < sizeof(SealRecord)) return std::nullopt;
-    const auto record_offset = file_offset(*record);
-    if (!record_offset) return std::nullopt;
-    plan.record_offset = static_cast<std::size_t>(*record_offset);
-    const auto stored = file.subspan(plan.record_offset, marker_size);
-    if (!std::equal(marker.begin(), marker.end(), stored.begin())) return std::nullopt;
+    if (record == nullptr || record->size < sizeof(SealRecord)) return nullptr;
+    const auto offset = file_offset(segments, *record);
+    if (!offset) return nullptr;
+    record_offset = static_cast<std::size_t>(*offset);
+    const auto stored = file.subspan(record_offset, marker_size);
+    if (!std::equal(marker.begin(), marker.end(), stored.begin())) return nullptr;
+    return record;
+}
 
-    // Runs of covered sections within one segment make one range: the
-    // padding between them is constant file bytes too.
+// The covered ranges by address, with their offsets in the file.
+struct Coverage {
     std::vector<Range> ranges;
     std::vector<std::uint64_t> offsets;
+};
+
+// Runs of covered sections within one segment make one range: the padding
+// between them is constant file bytes too. None when a covered section is
+// not mapped from the file or is writable, when there are none or too
+// many, or when one would hold the record.
+std::optional<Coverage> cover(std::span<const Segment> segments, std::span<const Section> sections,
+                              const Section& record) {
+    Coverage coverage;
     const Segment* open_in = nullptr;
     for (const Section& section : sections) {
         if (!covered(section)) {
             open_in = nullptr;
             continue;
         }
-        const auto offset = file_offset(section);
+        const auto offset = file_offset(segments, section);
         if (!offset) return std::nullopt;
         const Segment* segment = holding_segment(segments, section.address, section.size);
         if (segment->writable) return std::nullopt;
         if (open_in == segment) {
-            ranges.back().size = section.address + section.size - ranges.back().address;
+            coverage.ranges.back().size = section.address + section.size - coverage.ranges.back().address;
         } else {
-            ranges.push_back({section.address, section.size});
-            offsets.push_back(*offset);
+            coverage.ranges.push_back({section.address, section.size});
+            coverage.offsets.push_back(*offset);
             open_in = segment;
         }
     }
-    if (ranges.empty() || ranges.size() > max_ranges) return std::nullopt;
-    for (const Range& range : ranges) {
-        if (record->address < range.address + range.size && range.address < record->address + sizeof(SealRecord)) {
+    if (coverage.ranges.empty() || coverage.ranges.size() > max_ranges) return std::nullopt;
+    for (const Range& range : coverage.ranges) {
+        if (record.address < range.address + range.size && range.address < record.address + sizeof(SealRecord)) {
             return std::nullopt;  // a digest over itself could never match
         }
     }
+    return coverage;
+}
 
-    put(plan.record.address, record->address, elf.big_endian);
-    put(plan.record.count, ranges.size(), elf.big_endian);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        put(plan.record.ranges[i][0], ranges[i].address, elf.big_endian);
-        put(plan.record.ranges[i][1], ranges[i].size, elf.big_endian);
+// The record's fields in the file's byte order, and the digest over them
+// and the covered bytes.
+SealRecord fill_record(std::span<const unsigned char> file, const Section& record, const Coverage& coverage,
+                       bool big_endian) {
+    SealRecord filled = unsealed_record();
+    put(filled.address, record.address, big_endian);
+    put(filled.count, coverage.ranges.size(), big_endian);
+    for (std::size_t i = 0; i < coverage.ranges.size(); ++i) {
+        put(filled.ranges[i][0], coverage.ranges[i].address, big_endian);
+        put(filled.ranges[i][1], coverage.ranges[i].size, big_endian);
     }
     sha256::Context context;
-    start_digest(context, plan.record);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        sha256::update(context,
-                       file.subspan(static_cast<std::size_t>(offsets[i]), static_cast<std::size_t>(ranges[i].size)));
+    start_digest(context, filled);
+    for (std::size_t i = 0; i < coverage.ranges.size(); ++i) {
+        sha256::update(context, file.subspan(static_cast<std::size_t>(coverage.offsets[i]),
+                                             static_cast<std::size_t>(coverage.ranges[i].size)));
     }
     const Digest digest = sha256::finish(context);
-    std::memcpy(plan.record.digest, digest.data(), digest.size());
+    std::memcpy(filled.digest, digest.data(), digest.size());
+    return filled;
+}
+
+}  // namespace
+
+std::optional<SealPlan> plan_seal(std::span<const unsigned char> file) {
+    const std::optional<ElfFile> elf = read_elf_header(file);
+    if (!elf) return std::nullopt;
+    const auto segments = read_segments(*elf);
+    if (!segments) return std::nullopt;
+    const auto sections = read_mapped_sections(*elf);
+    if (!sections) return std::nullopt;
+    SealPlan plan{0, unsealed_record()};
+    const Section* record = find_record(file, *segments, *sections, plan.record_offset);
+    if (record == nullptr) return std::nullopt;
+    const auto coverage = cover(*segments, *sections, *record);
+    if (!coverage) return std::nullopt;
+    plan.record = fill_record(file, *record, *coverage, elf->elf.big_endian);
     return plan;
 }
 

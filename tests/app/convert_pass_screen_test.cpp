@@ -17,8 +17,8 @@
 
 #include "app/convert_pass.h"
 #include "app/run_sequence.h"
+#include "file_pair/file_stream.h"
 #include "progress/progress_screen.h"
-#include "run_record/file_stream.h"
 #include "run_record/run_state.h"
 #include "reference_percentage.h"
 #include "screen_fixture.h"
@@ -85,7 +85,6 @@ class RealPass : public ::testing::Test {
         directory = pattern;
     }
     void TearDown() override {
-        app::pass_block_size = app::pass_block_capacity;
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
@@ -113,16 +112,15 @@ class RealPass : public ::testing::Test {
             last_position = position;
             return clock.at(position);
         };
-        EXPECT_TRUE(run_record::open_input(run.input_stream, input));
-        EXPECT_TRUE(run_record::open_output(run.output_stream, output, 0666));
-        run.input_length = run_record::stream_length(run.input_stream);
+        EXPECT_TRUE(file_pair::open_input(run.input_stream, input, file_pair::Hooks{}));
+        EXPECT_TRUE(file_pair::open_output(run.output_stream, output, run.input_stream, file_pair::Hooks{}, false));
+        run.input_length = file_pair::stream_length(run.input_stream);
         progress::draw_progress_screen(run.progress);
-        app::pass_block_size = block;
-        app::convert_pass();
+        app::convert_pass(block);
         if (last_position >= 0) shots[last_position] = progress_test::take_snapshot();
         progress_test::clock = [] { return std::int64_t{0}; };  // it refers to this frame's locals
-        run_record::close_stream(run.input_stream);
-        run_record::close_stream(run.output_stream);
+        file_pair::close_stream(run.input_stream);
+        file_pair::close_stream(run.output_stream);
         EXPECT_EQ(run.current_byte, -1);
         EXPECT_EQ(run.changed_count, static_cast<std::uint64_t>(length));
         return shots;

@@ -64,7 +64,7 @@ done
 # run when the check is made), in the sealed and in a stripped copy.
 text_offset=$(grep -obaF 'PLEASE WAIT' sealed | head -n 1 | cut -d: -f1)
 check "message text found" test -n "$text_offset"
-code_offset=$(readelf -W -s sealed | awk '$8 == "_ZN3app12convert_passEv" { print $2, $3; exit }' | {
+code_offset=$(readelf -W -s sealed | awk '$8 ~ /^_ZN3app12convert_passE/ { print $2, $3; exit }' | {
     read -r address size
     read -r section_address section_offset < <(readelf -W -S sealed |
         sed -n 's/^ *\[ *[0-9]*\] \.text  *PROGBITS  *\([0-9a-f]*\) \([0-9a-f]*\) .*/\1 \2/p')

@@ -1,8 +1,8 @@
-#include "console/file_identity.h"
+#include "file_pair/file_identity.h"
 
 #include <sys/stat.h>
 
-namespace console {
+namespace file_pair {
 
 bool identity_of(int fd, FileIdentity& identity) {
     struct stat file {};
@@ -16,4 +16,4 @@ bool same_file(int a, int b) {
     return identity_of(a, first) && identity_of(b, second) && first == second;
 }
 
-}  // namespace console
+}  // namespace file_pair

@@ -14,17 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include "run_record/file_stream.h"
-#include "run_record/space_reservation.h"
+#include "file_pair/file_stream.h"
+#include "file_pair/space_reservation.h"
 
 namespace {
 
 constexpr std::int64_t length = 4 * 1024 * 1024;
 
 blkcnt_t blocks_after_reserving(int fd) {
-    run_record::FileStream stream;
+    file_pair::FileStream stream;
     stream.fd = fd;
-    run_record::reserve_space(stream, length);
+    file_pair::reserve_space(stream, length);
     struct stat info {};
     EXPECT_EQ(::fstat(fd, &info), 0);
     EXPECT_EQ(info.st_size, 0) << "a reservation must leave the size as written";
@@ -38,10 +38,10 @@ TEST(SpaceReservation, OnlyMeasuredFileSystemsGainIt) {
     };
     for (const Case& c : {Case{EXT4_SUPER_MAGIC, true}, Case{TMPFS_MAGIC, false}, Case{XFS_SUPER_MAGIC, false},
                           Case{BTRFS_SUPER_MAGIC, false}, Case{0, false}}) {
-        EXPECT_EQ(run_record::reservation_pays(c.type), c.pays) << std::hex << c.type;
+        EXPECT_EQ(file_pair::reservation_pays(c.type), c.pays) << std::hex << c.type;
     }
     // A descriptor the file system of which cannot be told gets nothing.
-    EXPECT_FALSE(run_record::reservation_pays_for(-1));
+    EXPECT_FALSE(file_pair::reservation_pays_for(-1));
 }
 
 TEST(SpaceReservation, TmpfsFileGetsNoPages) {

@@ -1,9 +1,9 @@
-#include "run_record/space_reservation.h"
+#include "file_pair/space_reservation.h"
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
-namespace run_record {
+namespace file_pair {
 
 bool reservation_pays(std::uint32_t file_system_type) {
     // ext2, ext3 and ext4 share the magic; where a file has no extents the
@@ -18,4 +18,4 @@ bool reservation_pays_for(int fd) {
     return reservation_pays(static_cast<std::uint32_t>(info.f_type));
 }
 
-}  // namespace run_record
+}  // namespace file_pair

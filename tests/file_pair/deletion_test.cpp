@@ -1,5 +1,6 @@
-// When the exit routine may delete the input: every guard of the user's
-// only copy, each failing on its own against a run that may delete.
+// When -K may delete the input: every guard of the user's only copy, each
+// failing on its own against a run that may delete.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,18 +14,22 @@
 
 #include <gtest/gtest.h>
 
-#include "app/exit_routine.h"
-#include "run_record/file_stream.h"
-#include "run_record/run_state.h"
+#include "file_pair/deletion.h"
+#include "file_pair/file_stream.h"
 
 namespace {
 
-using app::DeletionVerdict;
+using file_pair::DeletionVerdict;
 
 struct ExitDeletion : testing::Test {
     std::string dir;
     std::string input;
     int fifo_writer = -1;
+    // The pair as a run leaves it for the decision.
+    std::string input_name;
+    bool asked = true;
+    file_pair::FileStream input_stream;
+    file_pair::FileStream output_stream;
 
     void SetUp() override {
         char pattern[] = "/tmp/tarnoval-deletion.XXXXXX";
@@ -32,20 +37,18 @@ struct ExitDeletion : testing::Test {
         dir = pattern;
         input = dir + "/input.txt";
         write_file(input, "abc");
-        run_record::RunState& run = run_record::run_state;
-        run = run_record::RunState{};
-        run.input_name = input;
+        input_name = input;
         // Open, as the run leaves it until the decision.
-        ASSERT_TRUE(run_record::open_input(run.input_stream, input));
-        // A pass that read everything and a copy that reached the disk.
-        run.delete_input = 1;
-        run.current_byte = -1;
-        run.output_on_disk = true;
+        ASSERT_TRUE(file_pair::open_input(input_stream, input, file_pair::Hooks{}));
+        // Asked for after a pass that read everything, a copy that reached the disk.
+        asked = true;
+        output_stream = file_pair::FileStream{};
+        output_stream.on_disk = true;
     }
     void TearDown() override {
-        run_record::close_stream(run_record::run_state.input_stream);
+        file_pair::close_stream(input_stream);
         if (fifo_writer >= 0) ::close(fifo_writer);
-        run_record::run_state = run_record::RunState{};
+        fifo_writer = -1;
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -56,15 +59,15 @@ struct ExitDeletion : testing::Test {
         std::fclose(file);
     }
     // The verdict on the input's name as the exit routine asks it.
-    static DeletionVerdict verdict() {
-        app::InputEntry entry = app::open_input_entry(run_record::run_state.input_name);
-        const DeletionVerdict result = app::deletion_verdict(entry);
-        app::close_input_entry(entry);
+    DeletionVerdict verdict() const {
+        file_pair::InputEntry entry = file_pair::open_input_entry(input_name);
+        const DeletionVerdict result = file_pair::deletion_verdict(asked, input_stream, output_stream, entry);
+        file_pair::close_input_entry(entry);
         return result;
     }
     // Sets the input's modification time to the one it had at the open, plus `ns`.
     void set_mtime_from_open(long long ns) const {
-        const timespec opened = run_record::run_state.input_stream.opened_mtime;
+        const timespec opened = input_stream.opened_mtime;
         const long long total = opened.tv_nsec + ns;
         const timespec times[2] = {{0, UTIME_OMIT}, {opened.tv_sec + total / 1000000000, total % 1000000000}};
         ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
@@ -74,23 +77,29 @@ struct ExitDeletion : testing::Test {
 TEST_F(ExitDeletion, AllowedAfterACompletedPassWhoseCopyIsOnDisk) { EXPECT_EQ(verdict(), DeletionVerdict::allowed); }
 
 TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
-    run_record::RunState& run = run_record::run_state;
     struct Case {
         const char* what;
         std::function<void()> change;
         DeletionVerdict expected;
     };
     const Case cases[] = {
-        {"without -K", [&] { run.delete_input = 0; }, DeletionVerdict::kept},
-        {"the pass did not reach the end", [&] { run.current_byte = 0; }, DeletionVerdict::kept},
-        {"the pass stopped on a byte", [&] { run.current_byte = 'x'; }, DeletionVerdict::kept},
-        {"a read, write or close failed", [&] { run.io_failed = true; }, DeletionVerdict::kept},
-        {"the copy is not known to be on disk", [&] { run.output_on_disk = false; }, DeletionVerdict::kept},
+        {"without -K, or the pass did not reach the end", [&] { asked = false; }, DeletionVerdict::kept},
+        {"a read failed",
+         [&] {
+             input_stream.failure = {file_pair::Failed::read, EIO};
+         },
+         DeletionVerdict::kept},
+        {"a write or close failed",
+         [&] {
+             output_stream.failure = {file_pair::Failed::close, EIO};
+         },
+         DeletionVerdict::kept},
+        {"the copy is not known to be on disk", [&] { output_stream.on_disk = false; }, DeletionVerdict::kept},
         {"the name is gone", [&] { ASSERT_EQ(::unlink(input.c_str()), 0); }, DeletionVerdict::kept},
         {"the name is a symbolic link to the file read",
          [&] {
-             run.input_name = dir + "/link";
-             ASSERT_EQ(::symlink(input.c_str(), run.input_name.c_str()), 0);
+             input_name = dir + "/link";
+             ASSERT_EQ(::symlink(input.c_str(), input_name.c_str()), 0);
          },
          DeletionVerdict::kept},
         {"another file renamed over the name",
@@ -100,8 +109,7 @@ TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
          },
          DeletionVerdict::kept_replaced},
         // The same inode number on another file system.
-        {"the name is on another device", [&] { run.input_stream.identity.device ^= 1; },
-         DeletionVerdict::kept_replaced},
+        {"the name is on another device", [&] { input_stream.identity.device ^= 1; }, DeletionVerdict::kept_replaced},
         {"appended to, time set back",
          [&] {
              write_file(input, "def", "ab");
@@ -134,10 +142,9 @@ TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fifo_writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so that the open for reading does not wait
     ASSERT_GE(fifo_writer, 0);
-    run_record::RunState& run = run_record::run_state;
-    run_record::close_stream(run.input_stream);
-    ASSERT_TRUE(run_record::open_input(run.input_stream, fifo));
-    run.input_name = fifo;
+    file_pair::close_stream(input_stream);
+    ASSERT_TRUE(file_pair::open_input(input_stream, fifo, file_pair::Hooks{}));
+    input_name = fifo;
     EXPECT_EQ(verdict(), DeletionVerdict::kept);
 }
 
@@ -148,8 +155,8 @@ TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
     // Opened again: a change of mode since the open is a change of the file.
-    run_record::close_stream(run_record::run_state.input_stream);
-    ASSERT_TRUE(run_record::open_input(run_record::run_state.input_stream, input));
+    file_pair::close_stream(input_stream);
+    ASSERT_TRUE(file_pair::open_input(input_stream, input, file_pair::Hooks{}));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace run_record {
+namespace file_pair {
 
 // By the file system's magic number (statfs f_type); false for any file
 // system not measured to gain.
@@ -16,4 +16,4 @@ bool reservation_pays(std::uint32_t file_system_type);
 // cannot be told.
 bool reservation_pays_for(int fd);
 
-}  // namespace run_record
+}  // namespace file_pair

@@ -1,0 +1,67 @@
+#include "file_pair/deletion.h"
+
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_pair/path_parts.h"
+
+namespace file_pair {
+
+InputEntry open_input_entry(const std::string& path) {
+    PathParts parts = split_path(path);
+    InputEntry entry;
+    entry.name = std::move(parts.name);
+    entry.directory = ::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return entry;
+}
+
+void close_input_entry(InputEntry& entry) {
+    if (entry.directory >= 0) ::close(entry.directory);
+    entry.directory = -1;
+}
+
+DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
+                                 const InputEntry& entry) {
+    if (!asked || failed(input) || failed(output) || !output.on_disk) return DeletionVerdict::kept;
+    if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::kept;
+    // The entry itself, never what a symbolic link points to: unlinking a
+    // link (perhaps /dev/stdin) would delete the link, not the file read.
+    struct stat now {};
+    const char* name = entry.name.c_str();
+    if (::fstatat(entry.directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return DeletionVerdict::kept;  // gone
+    if (S_ISLNK(now.st_mode)) return DeletionVerdict::kept;
+    if (identity_of(now) != input.identity) return DeletionVerdict::kept_replaced;
+    if (!S_ISREG(now.st_mode)) return DeletionVerdict::kept;
+    // A write-protected file is kept, as a read-only file would be; the mode
+    // bits count even for a user whom the system would let write anyway.
+    constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((now.st_mode & write_bits) == 0 || ::faccessat(entry.directory, name, W_OK, 0) != 0) {
+        return DeletionVerdict::kept;
+    }
+    // An append or a rewrite since the open holds data the copy lacks; a
+    // rewrite whose modification time was put back (touch -d, an archive
+    // extraction) still shows in the change time, which no one can set.
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (now.st_size != input.opened_size || !same(now.st_mtim, input.opened_mtime) ||
+        !same(now.st_ctim, input.opened_ctime)) {
+        return DeletionVerdict::kept_modified;
+    }
+    return DeletionVerdict::allowed;
+}
+
+DeletionVerdict delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output,
+                                     const std::string& name) {
+    if (!asked) return DeletionVerdict::kept;
+    InputEntry entry = open_input_entry(name);
+    const DeletionVerdict verdict = deletion_verdict(asked, input, output, entry);
+    if (verdict == DeletionVerdict::allowed) static_cast<void>(::unlinkat(entry.directory, entry.name.c_str(), 0));
+    close_input_entry(entry);
+    return verdict;
+}
+
+}  // namespace file_pair
