@@ -7,6 +7,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,40 @@ void leave_at_exit() { leave(); }
 
 bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
 
+// Text on the terminal the screen will be shown on, before it is taken:
+// the rows it moves the cursor down are counted for the wipe at the end.
+void count_line_rows(int fd, std::string_view bytes) {
+    ConsoleState& state = console_state;
+    if (state.owned || state.left || !state.terminal || !state.foreground) return;
+    if (fd != state.taken.text_fd && !(state.stderr_on_screen && fd == state.error_fd)) return;
+    if (state.line_width == 0) {
+        winsize size{};
+        state.line_width = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    }
+    int rows = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            ++rows;
+            state.line_column = 0;
+        } else if (c == '\r') {
+            state.line_column = 0;
+        } else if (c == '\b') {
+            if (state.line_column > 0) --state.line_column;
+        } else if (c == '\t') {
+            state.line_column = (state.line_column / 8 + 1) * 8;
+            if (state.line_column >= state.line_width) state.line_column = state.line_width - 1;
+        } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a character's first byte
+            if (state.line_column == state.line_width) {
+                ++rows;  // it wraps
+                state.line_column = 0;
+            }
+            ++state.line_column;
+        }
+    }
+    state.taken.line_rows = state.taken.line_rows + rows;
+}
+
 // Text outside the owned screen. On a terminal, whatever TERM says and on
 // every descriptor, the control bytes of a name must not act on it: they
 // show as the glyphs the owned screen gives them, in the locale's
@@ -91,6 +126,7 @@ bool write_text(int fd, std::string_view text) {
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
+        count_line_rows(fd, shown);
     }
     if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
     return ok;
@@ -258,7 +294,7 @@ void leave() {
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;
-    give_terminal_back();
+    give_terminal_back_at_end();
     if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 

@@ -125,6 +125,29 @@ void set_keyboard_mode(KeyboardMode mode) {
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
+void give_terminal_back_at_end() {
+    const bool from_alternate = console_state.taken.alternate != 0;
+    const int rows = console_state.taken.line_rows;
+    give_terminal_back();
+    if (!from_alternate || rows <= 0) return;
+    // Back at the place the text had brought the cursor to.
+    char bytes[24];
+    std::size_t used = 0;
+    bytes[used++] = '\r';
+    if (rows > 1) {
+        bytes[used++] = '\x1b';
+        bytes[used++] = '[';
+        used += put_number(bytes + used, rows - 1);
+        bytes[used++] = 'A';
+    }
+    bytes[used++] = '\x1b';
+    bytes[used++] = '[';
+    bytes[used++] = 'J';
+    const sigset_t previous = block_ttou();
+    write_text_fd(std::string_view(bytes, used));
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
@@ -137,6 +160,9 @@ void give_terminal_back() {
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;
     console_state.taken.cursor_hidden = 0;
+    // Once given back (a stop), the normal screen is the user's again: what
+    // stands below the text printed before is no longer known.
+    console_state.taken.line_rows = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
