@@ -106,8 +106,8 @@ void count_line_rows(int fd, std::string_view bytes) {
 
 // Text outside the owned screen. On a terminal, whatever TERM says and on
 // every descriptor, the control bytes of a name must not act on it: they
-// show as the glyphs the owned screen gives them, in the locale's
-// character set; line feed, carriage return, tab and backspace keep their
+// show as the glyphs the owned screen gives them, in the terminal's
+// character set (the locale's, ASCII on a VT52); line feed, carriage return, tab and backspace keep their
 // meaning. Pipes and files get the bytes as printed. False, errno set, when
 // the text could not be written.
 bool write_text(int fd, std::string_view text) {
@@ -122,7 +122,7 @@ bool write_text(int fd, std::string_view text) {
             if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
                 shown += static_cast<char>(glyph);
             } else {
-                append_glyph(shown, console_state.character_set, pc_model::screen_glyph(glyph));
+                append_glyph(shown, console_state.view.character_set, pc_model::screen_glyph(glyph));
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
@@ -145,6 +145,9 @@ void start() {
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
     state.view.use_alternate = pc_model::has_alternate_screen(state.term);
+    state.view.dialect = pc_model::terminal_dialect(state.term);
+    // A VT52 shows ASCII only: everything else is its stand-in there.
+    if (state.view.dialect == pc_model::TerminalDialect::vt52) state.view.character_set = pc_model::CharacterSet::ascii;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);

@@ -99,8 +99,11 @@ void sync_line_cursor() {
 }
 
 void write_transcript(std::size_t end_line) {
+    // On a terminal, in the terminal's character set (ASCII on a VT52).
+    const int fd = console_state.taken.text_fd;
+    const bool on_terminal = fd >= 0 && fd <= 2 && console_state.is_terminal[fd];
     model_transcript(
-        console_state.model, console_state.character_set,
+        console_state.model, on_terminal ? console_state.view.character_set : console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
             if (!write_all(console_state.taken.text_fd, bytes, length)) console_state.text_failed = true;
         },

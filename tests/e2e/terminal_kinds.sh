@@ -1,7 +1,9 @@
 # How each kind of terminal is drawn on, by what reaches a real terminal
 # (tmux). One with an alternate screen: the banner stands on the normal
 # screen until the screen is taken, and after the run the normal screen
-# shows the run once, below what the user had there.
+# shows the run once, below what the user had there. A VT52, which reads
+# no ANSI sequence: only its own (checked byte by byte, as tmux does not
+# read them), and ASCII.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 printf 'some text\n' > in.txt
@@ -42,5 +44,25 @@ if term_wait_for "PLEASE WAIT" 10; then
     term_wait_for "[exit 0]" 10 && expect_run_once "slow open"
 fi
 term_stop
+
+# vt52_stray FILE: what FILE holds besides printable ASCII, the line ends,
+# the bell and a VT52's own sequences (ESC Y row column, ESC H, ESC J).
+vt52_stray() {
+    LC_ALL=C perl -0777 -ne 's/\e(?:Y[\x20-\x7e]{2}|[HJ])//g; s/[\x20-\x7e\r\n\a]//g; print' "$1" | od -An -c | head -3
+}
+for rows in 25 20; do
+    label="TERM=vt52, 80x$rows"
+    term_start 80 "$rows" "while [ ! -e vt52-$rows.raw ]; do sleep 0.05; done; TERM=vt52 '$TARNOVAL' -I in.txt -O out.txt"
+    term_record "$WORK/vt52-$rows.raw"
+    if term_wait_for "[exit 0]" 10; then
+        raw=vt52-$rows.raw
+        expect_eq "$label: nothing but ASCII and the VT52's own sequences" "" "$(vt52_stray "$raw")"
+        check "$label: drawn with ESC Y addressing" grep -qaF $'\eY' "$raw"
+        check "$label: the frame in ASCII" grep -qaF '+=====+====+====+' "$raw"
+        check "$label: the count line" grep -qaF 'Number of byte(s) change' "$raw"
+        check "$label: the last contact line" grep -qaF 'Please include the command line and the messages' "$raw"
+    fi
+    term_stop
+done
 
 finish
