@@ -107,9 +107,9 @@ void count_line_rows(int fd, std::string_view bytes) {
 // Text outside the owned screen. On a terminal, whatever TERM says and on
 // every descriptor, the control bytes of a name must not act on it: they
 // show as the glyphs the owned screen gives them, in the terminal's
-// character set (the locale's, ASCII on a VT52); line feed, carriage return, tab and backspace keep their
-// meaning. Pipes and files get the bytes as printed. False, errno set, when
-// the text could not be written.
+// character set (the locale's; ASCII on a VT52); line feed, carriage
+// return, tab and backspace keep their meaning. Pipes and files get the
+// bytes as printed. False, errno set, when the text could not be written.
 bool write_text(int fd, std::string_view text) {
     if (fd < 0) return true;
     bool ok = true;

@@ -64,10 +64,9 @@ struct ConsoleState {
     int text_error = 0;             // errno of the first failed write of the text, 0 if none
     bool closed_at_start[3] = {};   // standard descriptors the caller left closed
     bool foreground = true;         // that terminal is not another job's now
-    bool awaiting_key = false;
-    int line_column = 0;  // the terminal's cursor column in line mode, from 0
-    int line_width = 0;  // the terminal's width for counting line_rows, 0 until asked      // a key wait: its prompt is
-                         // kept on the screen
+    bool awaiting_key = false;      // a key wait: its prompt is kept on the screen
+    int line_column = 0;            // the terminal cursor's column in line mode, from 0
+    int line_width = 0;             // the terminal's width, for counting line_rows; 0 until asked
     std::size_t lines_written = 0;  // transcript lines already written as plain text
     long long last_frame_ms = -1000;
     long long last_io_ms = -1000;  // the last present_before_io
