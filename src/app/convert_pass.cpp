@@ -93,23 +93,24 @@ void convert_pass(std::int64_t block_size) {
     file_pair::reserve_space(run.output_stream, run.input_length);
     for (;;) {
         exit_if_break();
-        // Any read may block, a regular file's too (a slow disk, a network):
-        // the screen must stand as it is now, not as it was a read ago.
-        console::present_if_changed();
+        // Any read may block, a regular file's too (a slow disk, a network).
+        console::present_before_io();
         if (!wait_for_input(run.input_stream)) exit_if_break();
         const std::int64_t got = file_pair::read_some(run.input_stream, block, size);
         exit_if_break();
         if (got < 0) return;
         if (got == 0) {
             // A file that ends before its size is a short read, not the end.
-            if (!file_pair::ended_before_its_size(run.input_stream)) run.current_byte = -1;
+            if (file_pair::ended_before_its_size(run.input_stream)) return;
+            run.current_byte = -1;
+            console::present_if_changed();  // the final screen, before the closing sync
             return;
         }
         const std::span<unsigned char> data(block, static_cast<std::size_t>(got));
         if (!run.input_stream.regular) std::memcpy(as_read, block, data.size());
         if (run.display_on == 1) {
             convert_with_display(run, data, next_change);
-            console::present_if_changed();  // so may the write
+            console::present_before_io();  // so may the write
         } else {
             convert_stretch(run, data);
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,12 @@ void leave_on_fatal_signal() {
     if (!state.left) {
         const bool in_place = drawn_in_place();
         state.left = true;
-        if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
+        // Given back, the cursor stands on a line below the rows drawn.
+        if (in_place) {
+            write_rows_below_window();
+        } else if (state.owned) {
+            write_transcript(pc_model::transcript_end);
+        }
     }
     if (program_fatal_hook != nullptr) program_fatal_hook();
 }
@@ -64,12 +70,46 @@ void leave_at_exit() { leave(); }
 
 bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
 
+// Text on the terminal the screen will be shown on, before it is taken:
+// the rows it moves the cursor down are counted for the wipe at the end.
+void count_line_rows(int fd, std::string_view bytes) {
+    ConsoleState& state = console_state;
+    if (state.owned || state.left || !state.terminal || !state.foreground) return;
+    if (fd != state.taken.text_fd && !(state.stderr_on_screen && fd == state.error_fd)) return;
+    if (state.line_width == 0) {
+        winsize size{};
+        state.line_width = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    }
+    int rows = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            ++rows;
+            state.line_column = 0;
+        } else if (c == '\r') {
+            state.line_column = 0;
+        } else if (c == '\b') {
+            if (state.line_column > 0) --state.line_column;
+        } else if (c == '\t') {
+            state.line_column = (state.line_column / 8 + 1) * 8;
+            if (state.line_column >= state.line_width) state.line_column = state.line_width - 1;
+        } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a character's first byte
+            if (state.line_column == state.line_width) {
+                ++rows;  // it wraps
+                state.line_column = 0;
+            }
+            ++state.line_column;
+        }
+    }
+    state.taken.line_rows = state.taken.line_rows + rows;
+}
+
 // Text outside the owned screen. On a terminal, whatever TERM says and on
 // every descriptor, the control bytes of a name must not act on it: they
-// show as the glyphs the owned screen gives them, in the locale's
-// character set; line feed, carriage return, tab and backspace keep their
-// meaning. Pipes and files get the bytes as printed. False, errno set, when
-// the text could not be written.
+// show as the glyphs the owned screen gives them, in the terminal's
+// character set (the locale's; ASCII on a VT52); line feed, carriage
+// return, tab and backspace keep their meaning. Pipes and files get the
+// bytes as printed. False, errno set, when the text could not be written.
 bool write_text(int fd, std::string_view text) {
     if (fd < 0) return true;
     bool ok = true;
@@ -82,10 +122,11 @@ bool write_text(int fd, std::string_view text) {
             if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
                 shown += static_cast<char>(glyph);
             } else {
-                append_glyph(shown, console_state.character_set, pc_model::screen_glyph(glyph));
+                append_glyph(shown, console_state.view.character_set, pc_model::screen_glyph(glyph));
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
+        count_line_rows(fd, shown);
     }
     if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
     return ok;
@@ -104,6 +145,9 @@ void start() {
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
     state.view.use_alternate = pc_model::has_alternate_screen(state.term);
+    state.view.dialect = pc_model::terminal_dialect(state.term);
+    // A VT52 shows ASCII only: everything else is its stand-in there.
+    if (state.view.dialect == pc_model::TerminalDialect::vt52) state.view.character_set = pc_model::CharacterSet::ascii;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -237,6 +281,7 @@ WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
 WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
 void present_if_due() { present_when_due(); }
 void present_if_changed() { present_when_changed(); }
+void present_before_io() { present_when_waited(); }
 
 bool break_requested() { return break_pending(); }
 bool take_break() { return take_pending_break(); }
@@ -252,7 +297,7 @@ void leave() {
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;
-    give_terminal_back();
+    give_terminal_back_at_end();
     if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 

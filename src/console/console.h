@@ -116,9 +116,15 @@ void ignore_further_breaks();
 bool take_break();
 // Shows the latest frame when the frame interval has passed.
 void present_if_due();
-// Shows the latest frame at once if the screen changed since the last one:
-// before a read or write that may block, so the screen never lags behind.
+// Shows the latest frame at once if the screen changed since the last one.
 void present_if_changed();
+// Before a read or write that may block (a regular file's too): the latest
+// frame at once when the first such call comes, or when the one before it
+// was a frame interval or more ago (the input or output kept us waiting),
+// else only when the frame interval has passed. A copy draws at the frame
+// rate; an input or output that is slow finds the screen up to date before
+// each wait but the first, which finds it a frame interval behind at most.
+void present_before_io();
 // `hook` runs in a fatal signal's handler, after the terminal is back:
 // async-signal-safe work of the program's own only.
 void on_fatal_signal(void (*hook)());

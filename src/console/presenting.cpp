@@ -99,8 +99,11 @@ void sync_line_cursor() {
 }
 
 void write_transcript(std::size_t end_line) {
+    // On a terminal, in the terminal's character set (ASCII on a VT52).
+    const int fd = console_state.taken.text_fd;
+    const bool on_terminal = fd >= 0 && fd <= 2 && console_state.is_terminal[fd];
     model_transcript(
-        console_state.model, console_state.character_set,
+        console_state.model, on_terminal ? console_state.view.character_set : console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
             if (!write_all(console_state.taken.text_fd, bytes, length)) console_state.text_failed = true;
         },
@@ -133,16 +136,49 @@ void present_now() {
 
 bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
 
-void leave_in_place() {
+namespace {
+
+// The rows drawn in place: the window's, or fewer when the model's end
+// comes first.
+int rows_drawn() {
+    const pc_model::TerminalView& view = console_state.view;
+    const int left = pc_model::screen_rows - view.top;
+    return view.terminal_rows < left ? view.terminal_rows : left;
+}
+
+// The number of the first line below the window.
+std::size_t first_line_below_window() {
     const ConsoleState& state = console_state;
+    return state.model.scrolled_total + static_cast<std::size_t>(state.view.top + rows_drawn());
+}
+
+}  // namespace
+
+void write_rows_below_window() {
+    ConsoleState& state = console_state;
+    // The lines down to the window's last row have stood on the terminal.
+    const std::size_t below = first_line_below_window();
+    if (state.lines_written < below) state.lines_written = below;
+    write_transcript(pc_model::transcript_end);
+}
+
+void leave_in_place() {
+    ConsoleState& state = console_state;
     const pc_model::TerminalView& view = state.view;
+    // In a window shorter than the screen the rows below it were never
+    // shown: after the window's last row they come as lines, the terminal
+    // scrolling, so that every line reaches it; the cursor ends on a line
+    // below them.
+    if (pc_model::model_end_line(state.model) > first_line_below_window()) {
+        if (!leave_drawing_at(rows_drawn(), 1, true)) state.text_failed = true;
+        write_rows_below_window();
+        return;
+    }
     const int row = state.model.row - view.top;
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
     // A cursor below the window's last row goes to a line below it.
     const bool below = row > view.terminal_rows;
-    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) {
-        console_state.text_failed = true;
-    }
+    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) state.text_failed = true;
 }
 
 void write_plain_so_far() {
@@ -158,6 +194,17 @@ void present_when_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
+}
+
+void present_when_waited() {
+    const long long now = coarse_ms();
+    const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
+    console_state.last_io_ms = now;
+    if (waited) {
+        present_when_changed();
+    } else {
+        present_when_due();
+    }
 }
 
 void present_when_due() {

@@ -11,9 +11,10 @@ namespace console {
 
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
-// console.h's present_if_due and present_if_changed.
+// console.h's present_if_due, present_if_changed and present_before_io.
 void present_when_due();
 void present_when_changed();
+void present_when_waited();
 // console.h's wait_readable (`events` POLLIN) and wait_writable (POLLOUT):
 // frames go on at the frame rate while the wait lasts.
 WaitResult wait_presenting(int fd, short events);
@@ -30,8 +31,13 @@ void write_plain_so_far();
 // stands as drawn, and is not written again as a transcript at the end.
 bool drawn_in_place();
 // The final screen left in place: the cursor where the model has it, on
-// a line of its own below the text, in the terminal's own colours.
+// a line of its own below the text, in the terminal's own colours; in a
+// window shorter than the screen the rows below it follow as lines.
 void leave_in_place();
+// The rows below the window drawn in place, as plain lines from where the
+// cursor stands (a line below the window). Also runs in a fatal signal's
+// handler: allocates nothing.
+void write_rows_below_window();
 // The owned screen's lines from the first not yet written to `end_line`,
 // as plain text. Also runs in a fatal signal's handler: allocates nothing.
 void write_transcript(std::size_t end_line);

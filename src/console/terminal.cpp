@@ -50,6 +50,9 @@ void restore_found_modes() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// A VT52 reads none of the ANSI sequences (set once at start).
+bool vt52() { return console_state.view.dialect == pc_model::TerminalDialect::vt52; }
+
 }  // namespace
 
 bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
@@ -64,14 +67,23 @@ bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
 }
 
 bool leave_drawing_at(int row, int column, bool new_line) {
-    constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
     char bytes[40];
     std::size_t used = 0;
-    for (const char c : head) bytes[used++] = c;
-    used += put_number(bytes + used, row);
-    bytes[used++] = ';';
-    used += put_number(bytes + used, column);
-    bytes[used++] = 'H';
+    if (vt52()) {
+        // It has no attributes to reset and no cursor to show again:
+        // ESC Y, row and column from 0, each plus 32.
+        bytes[used++] = '\x1b';
+        bytes[used++] = 'Y';
+        bytes[used++] = static_cast<char>(31 + row);
+        bytes[used++] = static_cast<char>(31 + column);
+    } else {
+        constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
+        for (const char c : head) bytes[used++] = c;
+        used += put_number(bytes + used, row);
+        bytes[used++] = ';';
+        used += put_number(bytes + used, column);
+        bytes[used++] = 'H';
+    }
     if (new_line) {
         bytes[used++] = '\r';
         bytes[used++] = '\n';
@@ -81,11 +93,13 @@ bool leave_drawing_at(int row, int column, bool new_line) {
 }
 
 void hide_cursor() {
+    if (vt52()) return;  // its cursor always shows
     console_state.taken.cursor_hidden = 1;
     write_text_fd(cursor_hide);
 }
 
 void show_cursor() {
+    if (vt52()) return;
     write_text_fd(cursor_show);
     console_state.taken.cursor_hidden = 0;
 }
@@ -125,6 +139,29 @@ void set_keyboard_mode(KeyboardMode mode) {
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
+void give_terminal_back_at_end() {
+    const bool from_alternate = console_state.taken.alternate != 0;
+    const int rows = console_state.taken.line_rows;
+    give_terminal_back();
+    if (!from_alternate || rows <= 0) return;
+    // Back at the place the text had brought the cursor to.
+    char bytes[24];
+    std::size_t used = 0;
+    bytes[used++] = '\r';
+    if (rows > 1) {
+        bytes[used++] = '\x1b';
+        bytes[used++] = '[';
+        used += put_number(bytes + used, rows - 1);
+        bytes[used++] = 'A';
+    }
+    bytes[used++] = '\x1b';
+    bytes[used++] = '[';
+    bytes[used++] = 'J';
+    const sigset_t previous = block_ttou();
+    write_text_fd(std::string_view(bytes, used));
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
@@ -137,6 +174,9 @@ void give_terminal_back() {
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;
     console_state.taken.cursor_hidden = 0;
+    // Once given back (a stop), the normal screen is the user's again: what
+    // stands below the text printed before is no longer known.
+    console_state.taken.line_rows = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -42,5 +42,10 @@ bool in_foreground(int fd);
 // Undoes what is taken (cursor, alternate screen, attributes) and restores
 // the modes as found.
 void give_terminal_back();
+// The same at the end of the program: back from the alternate screen, the
+// text printed before the screen was taken is wiped from the normal
+// screen too, from the line below the one the program started on, so
+// that the transcript that follows shows the run once.
+void give_terminal_back_at_end();
 
 }  // namespace console

@@ -13,9 +13,16 @@ constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void move_to(TerminalView& view, int row, int column, std::string& frame) {
     if (view.cursor_row == row && view.cursor_column == column) return;
-    char sequence[24];
-    const int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
-    frame.append(sequence, static_cast<std::size_t>(length));
+    if (view.dialect == TerminalDialect::vt52) {
+        // ESC Y, then row and column from 0, each plus 32.
+        frame += "\x1bY";
+        frame += static_cast<char>(32 + row);
+        frame += static_cast<char>(32 + column);
+    } else {
+        char sequence[24];
+        const int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
+        frame.append(sequence, static_cast<std::size_t>(length));
+    }
     view.cursor_row = row;
     view.cursor_column = column;
 }
@@ -28,13 +35,18 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
     return colour ? attribute : static_cast<Attribute>(default_attribute | (attribute & 0x80));
 }
 
+// What the terminal can show of an attribute: a VT52 has none.
+Attribute shown_attribute(const TerminalView& view, Attribute attribute, bool colour) {
+    return view.dialect == TerminalDialect::vt52 ? default_attribute : visible_attribute(attribute, colour);
+}
+
 // A short stretch of unchanged cells on the same row costs fewer bytes
 // written again than a cursor move.
 void bridge_gap(const Cell* model_row, TerminalView& view, int row, int column, bool colour, std::string& frame) {
     const int from = view.cursor_column;
     if (view.cursor_row != row || from < 0 || column <= from || column - from > 4) return;
     for (int c = from; c < column; ++c) {
-        if (visible_attribute(model_row[c].attribute, colour) != view.attribute) return;
+        if (shown_attribute(view, model_row[c].attribute, colour) != view.attribute) return;
     }
     for (int c = from; c < column; ++c) {
         append_glyph(frame, view.character_set, terminal_glyph(view.cells[row][c].glyph));
@@ -83,7 +95,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
         view.valid = false;
     }
     if (!view.valid) {
-        frame += "\x1b[0m\x1b[H\x1b[2J";
+        frame += view.dialect == TerminalDialect::vt52 ? "\x1bH\x1bJ" : "\x1b[0m\x1b[H\x1b[2J";
         for (auto& row : view.cells) {
             for (auto& cell : row) cell = Cell{};
         }
@@ -99,12 +111,12 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
             const Cell& want = model.cells[r + view.top][c];
             Cell& shown = view.cells[r][c];
             if (want.glyph == shown.glyph &&
-                visible_attribute(want.attribute, colour) == visible_attribute(shown.attribute, colour)) {
+                shown_attribute(view, want.attribute, colour) == shown_attribute(view, shown.attribute, colour)) {
                 continue;
             }
             bridge_gap(model.cells[r + view.top], view, r, c, colour, frame);
             move_to(view, r, c, frame);
-            const Attribute attribute = visible_attribute(want.attribute, colour);
+            const Attribute attribute = shown_attribute(view, want.attribute, colour);
             if (attribute != view.attribute) {
                 frame += sgr_sequence(attribute, colour);
                 view.attribute = attribute;
@@ -120,7 +132,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     const int column = model.column - 1;
     const bool show = model.shape == CursorShape::normal && row >= 0 && row < rows && column < columns;
     if (show) move_to(view, row, column, frame);
-    if (view.cursor_visible != (show ? 1 : 0)) {
+    if (view.dialect != TerminalDialect::vt52 && view.cursor_visible != (show ? 1 : 0)) {
         frame += show ? "\x1b[?25h" : "\x1b[?25l";
         view.cursor_visible = show ? 1 : 0;
     }

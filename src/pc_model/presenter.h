@@ -7,6 +7,7 @@
 
 #include "pc_model/character_set.h"
 #include "pc_model/screen_model.h"
+#include "pc_model/terminal_kinds.h"
 
 namespace pc_model {
 
@@ -24,6 +25,7 @@ struct TerminalView {
     int cursor_visible = -1;                          // 1, 0, or -1 when unknown
     CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
     int top = 0;                                      // the model's row (from 0) on the terminal's first row
+    TerminalDialect dialect = TerminalDialect::ansi;  // the sequences it reads
 };
 
 // A new terminal size: the model's top left part that fits is shown.
@@ -42,6 +44,8 @@ std::string sgr_sequence(Attribute attribute, bool colour);
 // first frame clears the screen and draws in place), rings the model's
 // pending bells, and leaves the cursor where the model has it (hidden
 // when the model's shape is hidden or the cursor is off the terminal).
+// In the view's dialect: a VT52 gets its own addressing and clear, and
+// neither attributes nor the cursor's visibility, which it lacks.
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace pc_model

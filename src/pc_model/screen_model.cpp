@@ -155,6 +155,16 @@ int written_length(const ScreenModel& model, int r) {
     return end;
 }
 
+// The screen rows, from the top, that are lines of the transcript: those
+// above the cursor's (a line feed or a move left them), and below it the
+// rows up to the last that holds text.
+int transcript_rows(const ScreenModel& model) {
+    for (int r = screen_rows; r > model.row - 1; --r) {
+        if (written_length(model, r - 1) > 0) return r;
+    }
+    return model.row - 1;
+}
+
 }  // namespace
 
 void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink sink, void* context,
@@ -167,15 +177,7 @@ void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink
         const char32_t* line = model.scrollback[k % scrollback_lines];
         writer_line(writer, model.scrollback_length[k % scrollback_lines], [line](int c) { return line[c]; });
     }
-    // The rows above the cursor's are lines (a line feed or a move left
-    // them); below it only rows that hold text count.
-    int last = model.row - 1;
-    for (int r = screen_rows; r > last; --r) {
-        if (written_length(model, r - 1) > 0) {
-            last = r;
-            break;
-        }
-    }
+    const int last = transcript_rows(model);
     for (int r = 0; r < last; ++r) {
         const std::size_t number = model.scrolled_total + static_cast<std::size_t>(r);
         if (number < first_line) continue;
@@ -187,6 +189,10 @@ void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink
 }
 
 bool row_written(const ScreenModel& model, int row) { return written_length(model, row - 1) > 0; }
+
+std::size_t model_end_line(const ScreenModel& model) {
+    return model.scrolled_total + static_cast<std::size_t>(transcript_rows(model));
+}
 
 std::size_t model_cursor_line(const ScreenModel& model) {
     return model.scrolled_total + static_cast<std::size_t>(model.row - 1);

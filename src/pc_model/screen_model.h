@@ -79,6 +79,8 @@ void model_transcript(const ScreenModel& model, CharacterSet set, TranscriptSink
                       std::size_t first_line = 0, std::size_t end_line = transcript_end);
 // True when row `row` (from 1) holds a written cell.
 bool row_written(const ScreenModel& model, int row);
+// The number of the line after the transcript's last.
+std::size_t model_end_line(const ScreenModel& model);
 // The number of the cursor's row's line: the lines before it are complete.
 std::size_t model_cursor_line(const ScreenModel& model);
 std::string model_transcript_text(const ScreenModel& model);

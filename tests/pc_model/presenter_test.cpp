@@ -195,6 +195,45 @@ TEST_F(PresenterTest, SmallerTerminalCutsLargerShowsTopLeft) {
     EXPECT_EQ(frame(), "\x1b[0m\x1b[H\x1b[2Ja\x1b[24;80H!\x1b[25;1Hrow 25");
 }
 
+// A VT52 reads no ANSI sequence: its own addressing (ESC Y, row and
+// column plus 32) and clear, no attributes, no cursor visibility, ASCII.
+TEST_F(PresenterTest, Vt52GetsItsOwnSequencesOnly) {
+    view.dialect = TerminalDialect::vt52;
+    view.use_alternate = false;
+    view.character_set = CharacterSet::ascii;
+    model_move(model, 3, 2);
+    model_print(model, "Hi");
+    model_set_colour(model, 14 + 128);
+    model_move(model, 15, 9);
+    model_write(model, "\xDB\xCD");
+    EXPECT_EQ(frame(), "\x1bH\x1bJ\x1bY!\"Hi\x1bY(.#=");
+    model_set_shape(model, CursorShape::normal);
+    model_move(model, 80, 25);
+    EXPECT_EQ(frame(), "\x1bY8o");
+    // Only a change of colour: nothing to show.
+    model.cells[1][2].attribute = default_background | 4;
+    model.changed = true;
+    EXPECT_EQ(frame(), "");
+}
+
+TEST(TerminalKinds, AlternateScreenAndDialectByType) {
+    const struct {
+        const char* term;
+        bool alternate;
+        TerminalDialect dialect;
+    } cases[] = {
+        {"xterm-256color", true, TerminalDialect::ansi}, {"screen", true, TerminalDialect::ansi},
+        {"linux", false, TerminalDialect::ansi},         {"linux-16color", false, TerminalDialect::ansi},
+        {"vt100", false, TerminalDialect::ansi},         {"vt220-8bit", false, TerminalDialect::ansi},
+        {"vt52", false, TerminalDialect::vt52},          {"vt52-basic", false, TerminalDialect::vt52},
+        {"vt520", true, TerminalDialect::ansi},          {"", true, TerminalDialect::ansi},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(has_alternate_screen(item.term), item.alternate) << item.term;
+        EXPECT_EQ(terminal_dialect(item.term), item.dialect) << item.term;
+    }
+}
+
 TEST_F(PresenterTest, ControlCharactersNeverReachTheTerminal) {
     frame();
     model.cells[1][0].glyph = 0x1B;  // only through a bug elsewhere; still safe

@@ -1,0 +1,68 @@
+# How each kind of terminal is drawn on, by what reaches a real terminal
+# (tmux). One with an alternate screen: the banner stands on the normal
+# screen until the screen is taken, and after the run the normal screen
+# shows the run once, below what the user had there. A VT52, which reads
+# no ANSI sequence: only its own (checked byte by byte, as tmux does not
+# read them), and ASCII.
+. "$(dirname "$0")/lib.sh"
+cd "$WORK"
+printf 'some text\n' > in.txt
+
+# count TEXT: how often a line of the pane, its history included, holds TEXT.
+count() { term_screen -S - | grep -cF -- "$1"; }
+
+# expect_run_once LABEL: the normal screen after a run holds the user's
+# line, the run's screen once and no banner.
+expect_run_once() {
+    expect_eq "$1: the user's line kept" 1 "$(count 'the line before the run')"
+    expect_eq "$1: no banner left above the final screen" 0 "$(count 'Tarnoval version 5.0')"
+    expect_eq "$1: PLEASE WAIT once" 1 "$(count 'PLEASE WAIT........')"
+    expect_eq "$1: the header once" 1 "$(count 'DATE LAST REVISED')"
+    expect_eq "$1: the count line once" 1 "$(count 'Number of byte(s) change')"
+    # Below it the row the program started on, then the screen's first
+    # row (empty) and its title.
+    expect_eq "$1: the run's screen right below the user's line" "the line before the run|||TARNOVAL 5.0" \
+        "$(term_screen -S - | grep -A3 'the line before the run' | sed 's/ *$//' | tr '\n' '|' | cut -c1-38)"
+    expect_terminal_back "$1"
+}
+
+# --- an alternate screen, an input opened at once ---
+for rows in 25 20; do
+    term_start 80 "$rows" "echo the line before the run; '$TARNOVAL' -I in.txt -O out.txt"
+    term_wait_for "[exit 0]" 10 && expect_run_once "alternate screen, 80x$rows"
+    term_stop
+done
+
+# --- an open that waits (a FIFO without a writer): the banner is seen
+# meanwhile, on the normal screen ---
+mkfifo slow.fifo
+term_start 80 25 "echo the line before the run; '$TARNOVAL' -I slow.fifo -O out.txt"
+if term_wait_for "PLEASE WAIT" 10; then
+    expect_eq "slow open: the normal screen meanwhile" 0 "$(term_flag alternate_on)"
+    expect_eq "slow open: the banner stands meanwhile" 1 "$(term_screen | grep -cF 'Tarnoval version 5.0')"
+    bounded 5 sh -c 'printf "some text\n" > slow.fifo'
+    term_wait_for "[exit 0]" 10 && expect_run_once "slow open"
+fi
+term_stop
+
+# vt52_stray FILE: what FILE holds besides printable ASCII, the line ends,
+# the bell and a VT52's own sequences (ESC Y row column, ESC H, ESC J).
+vt52_stray() {
+    LC_ALL=C perl -0777 -ne 's/\e(?:Y[\x20-\x7e]{2}|[HJ])//g; s/[\x20-\x7e\r\n\a]//g; print' "$1" | od -An -c | head -3
+}
+for rows in 25 20; do
+    label="TERM=vt52, 80x$rows"
+    term_start 80 "$rows" "while [ ! -e vt52-$rows.raw ]; do sleep 0.05; done; TERM=vt52 '$TARNOVAL' -I in.txt -O out.txt"
+    term_record "$WORK/vt52-$rows.raw"
+    if term_wait_for "[exit 0]" 10; then
+        raw=vt52-$rows.raw
+        expect_eq "$label: nothing but ASCII and the VT52's own sequences" "" "$(vt52_stray "$raw")"
+        check "$label: drawn with ESC Y addressing" grep -qaF $'\eY' "$raw"
+        check "$label: the frame in ASCII" grep -qaF '+=====+====+====+' "$raw"
+        check "$label: the count line" grep -qaF 'Number of byte(s) change' "$raw"
+        check "$label: the last contact line" grep -qaF 'Please include the command line and the messages' "$raw"
+    fi
+    term_stop
+done
+
+finish
