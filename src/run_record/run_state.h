@@ -35,7 +35,6 @@ struct RunState {
     FileStream output_stream;
     std::int16_t current_byte = 0;  // last byte read; -1 once the pass met the end
     int output_standard_fd = -1;    // 1 or 2: the copy goes to that standard descriptor as it is
-    bool io_failed = false;         // read by nothing: the files' failures are in their streams
 };
 
 extern RunState run_state;
