@@ -336,7 +336,7 @@ void enlarge_pipe(const FileStream& stream) {
 }
 
 void reserve_space(FileStream& stream, std::int64_t length) {
-    if (length <= 0) return;
+    if (length <= 0 || stream.callers) return;
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
     if (::lseek(stream.fd, 0, SEEK_CUR) != 0) return;
@@ -353,11 +353,8 @@ void give_back_reserved_space(const FileStream& stream) {
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // A truncation to the size it has drops the blocks reserved beyond it
     // (ext4 does); a file system that keeps them may still punch them out.
-    // Not on the caller's own file: another writer may share it, and what it
-    // appended since the fstat would be cut.
-    if (!stream.callers) {
-        [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
-    }
+    // Only our own output has any (reserve_space).
+    [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
     const std::int64_t beyond = stream.reserved - info.st_size;
     if (beyond > 0) {
         static_cast<void>(::fallocate(stream.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, info.st_size,

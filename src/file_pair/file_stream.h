@@ -115,7 +115,9 @@ void enlarge_pipe(const FileStream& stream);
 void write_without_blocking(FileStream& stream);
 // An empty regular output gets the input's length reserved on the disk at
 // once, on the file systems where that pays (space_reservation.h): the file
-// system then need not find room for it write by write.
+// system then need not find room for it write by write. Never the caller's
+// own file (standard output's): another writer may share it, and its give
+// back would punch out what that one wrote beyond our end.
 void reserve_space(FileStream& stream, std::int64_t length);
 // Gives back what was reserved beyond the end of the file: a run that ends
 // before the whole input is written must not hold the room for it.

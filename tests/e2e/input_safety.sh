@@ -109,6 +109,27 @@ if term_wait_for "[exit 0]" 30; then
 fi
 term_stop
 
+# --- standard output's file is never reserved on: another writer may share
+# it, and a give-back would punch out what that one wrote beyond our end ---
+if [ "$(stat -f -c %T .)" = ext2/ext3 ]; then
+    head -c 8000000 /dev/urandom > big.bin
+    : > shared.log
+    rm -f reads.log
+    TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=100 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+        TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 30 "$TARNOVAL" -S -I big.bin -O /dev/stdout >> shared.log 2> shared.err < /dev/null &
+    pid=$!
+    poll_until 10 read_begun reads.log 3 || give_up "standard output's file: the run never read"
+    allocated=$(( $(stat -c %b shared.log) * $(stat -c %B shared.log) ))
+    check "standard output's file on ext4: nothing reserved beyond what was written" \
+        test "$allocated" -lt $(( $(stat -c %s shared.log) + 1048576 ))
+    kill -TERM "$pid"
+    reap "$pid" 10
+    rm -f big.bin shared.log
+else
+    echo "skipped: no reservation on standard output's file (not on ext4 here)"
+fi
+
 # --- names of standard descriptors that the caller closed ---
 rm -f out.bin
 bounded 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
