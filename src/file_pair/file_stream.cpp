@@ -266,8 +266,8 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 
 bool ended_before_its_size(FileStream& stream) {
     if (!stream.regular || stream.position >= stream.opened_size) return false;
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || info.st_size != stream.opened_size) return false;
+    // Cut below that size meanwhile, the input is neither the file that was
+    // opened nor the one that stands now: a failed read as well.
     struct statfs system {};
     if (::fstatfs(stream.fd, &system) == 0) {
         switch (system.f_type) {

@@ -95,9 +95,9 @@ std::int64_t stream_length(const FileStream& stream);
 // Retries EINTR only when no break is pending.
 std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size);
 // After a read gave the end of the file: true when a regular input ended
-// before the size it had at the open while that size still stands, a
-// failed read. Files of the kernel's own file systems (/proc, /sys), whose
-// size is no promise, pass.
+// before the size it had at the open (it was cut meanwhile, or the file
+// system lost its end), a failed read. Files of the kernel's own file
+// systems (/proc, /sys), whose size is no promise, pass.
 bool ended_before_its_size(FileStream& stream);
 // Writes a block of the copy: all `size` bytes, retrying partial writes
 // and waiting for a full pipe; false on failure, and false (EINTR) as soon

@@ -249,6 +249,24 @@ check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
 check "output emptied in mid-run: reported" \
     grep -qxF "tarnoval: out.bin: the file was changed by another program during the copy" emptied.err
 
+# --- an input cut below its size during the pass: a failed read, with
+# -K or without ---
+for keep in "" -K; do
+    cp master.bin in.bin
+    rm -f out.bin reads.log
+    TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+        TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 20 "$TARNOVAL" -S $keep -I in.bin -O out.bin > shrunk.out 2> shrunk.err < /dev/null &
+    pid=$!
+    poll_until 6 read_begun reads.log 3
+    truncate -s 200000 in.bin
+    reap "$pid" 20
+    expect_eq "input cut in mid-pass (${keep:-no -K}): status" 1 "$?"
+    check "input cut in mid-pass (${keep:-no -K}): reported" \
+        grep -qxF "tarnoval: in.bin: the file ended before its size" shrunk.err
+    check "input cut in mid-pass (${keep:-no -K}): input kept" test -e in.bin
+done
+
 # --- an input that ends before its size is a failed read ---
 cp master.bin in.bin
 rm -f out.bin
