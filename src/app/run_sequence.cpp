@@ -98,14 +98,14 @@ void open_files() {
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
-    // The output's directory is needed only for the sync before a deletion.
-    const bool hold_directory = run.delete_input == 1;
+    // The sync and the reading back are needed only before a deletion.
+    const bool for_deletion = run.delete_input == 1;
     const bool opened = run.output_standard_fd >= 0
                             ? file_pair::open_standard_output(run.output_stream, run.output_standard_fd,
                                                               run.output_name, run.input_stream, console_hooks,
-                                                              hold_directory)
+                                                              for_deletion)
                             : file_pair::open_output(run.output_stream, run.output_name, run.input_stream,
-                                                     console_hooks, hold_directory);
+                                                     console_hooks, for_deletion);
     if (!opened) output_not_opened(run.output_stream.failure);
     console::keep_recording_off(run.output_stream.fd);
 }

@@ -1,8 +1,20 @@
 # -K deletes the input only after a completed copy that is safely on disk,
 # and only the regular file itself that was read, unchanged; every other way
 # a run can end keeps it.
+# In a mount namespace of its own where one can be had: the file systems
+# this script mounts (a small tmpfs, a ramfs) are seen by nothing else, and
+# go with it.
+if [ -z "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --propagation private true 2>/dev/null; then
+    TARNOVAL_E2E_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+mounted=()
+unmount_all() {
+    local point
+    for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
+}
+trap 'unmount_all; cleanup' EXIT
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
 # The preload library comes ahead of a sanitizer runtime; let that be.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -73,7 +85,7 @@ rm -f out.bin
 # --- a full filesystem: the copy fails, the input stays (needs root to mount) ---
 mkdir small
 if mount -t tmpfs -o size=64k tarnoval-test small 2>/dev/null; then
-    trap 'umount "$WORK/small" 2>/dev/null; cleanup' EXIT
+    mounted+=("$WORK/small")
     run full_fs -S -K -I in.bin -O small/out.bin
     check "full filesystem: failure status" test "$status" -ne 0
     check "full filesystem: input kept" cmp -s master.bin in.bin
@@ -248,6 +260,75 @@ expect_eq "output emptied in mid-run: status" 1 "$?"
 check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
 check "output emptied in mid-run: reported" \
     grep -qxF "tarnoval: out.bin: the file was changed by another program during the copy" emptied.err
+
+# --- another program writes the output before the deletion: only reading
+# the copy back tells, on every file system (a ramfs shows no holes) ---
+# The run is held at its sync, after the pass, until the row's writer has
+# acted on out.bin; a lock does not help where the file system has none
+# (ENOLCK, EOPNOTSUPP: the second run is not refused, as the first was not).
+#   what | flock's error for both runs | the writer
+writers=(
+    "output emptied||: > out.bin"
+    "output emptied and filled again, no hole left||: > out.bin; cat other.bin > out.bin"
+    "a second run on it, no lock to be had (ENOLCK)|37|run_second"
+    "a second run on it, no lock to be had (EOPNOTSUPP)|95|run_second"
+)
+run_second() {
+    TARNOVAL_TEST_IO_FAIL_FLOCK=$flock_error LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 10 "$TARNOVAL" -S -I other.bin -O out.bin > second.out 2>&1 < /dev/null
+    expect_eq "$what on $fs: the second run not refused" 0 "$?"
+}
+file_systems=(work)
+for fs in tmpfs ramfs; do
+    mkdir "fs-$fs"
+    if mount -t "$fs" -o size=16m tarnoval-test "fs-$fs" 2>/dev/null; then
+        mounted+=("$WORK/fs-$fs")
+        file_systems+=("$fs")
+    else
+        echo "skipped: another writer on $fs (cannot mount one here)"
+    fi
+done
+for fs in "${file_systems[@]}"; do
+    dir=$WORK
+    [ "$fs" = work ] || dir=$WORK/fs-$fs
+    for row in "${writers[@]}"; do
+        IFS='|' read -r what flock_error action <<< "$row"
+        rm -f "$dir"/in.bin "$dir"/out.bin gate.reached gate.go
+        cp master.bin "$dir/in.bin"
+        [ "$dir" = "$WORK" ] || cp other.bin "$dir/other.bin"
+        ( cd "$dir" && exec env TARNOVAL_TEST_IO_FAIL_FLOCK="$flock_error" TARNOVAL_TEST_IO_FAIL_NAME=out.bin \
+            TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+            timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > "$WORK/writer.out" 2> "$WORK/writer.err" < /dev/null ) &
+        pid=$!
+        poll_until 15 test -e gate.reached
+        [ -e gate.reached ] || give_up "$what on $fs: the run never reached its sync"
+        ( cd "$dir" && eval "$action" )
+        touch gate.go
+        reap "$pid" 20
+        expect_eq "$what on $fs: status" 1 "$?"
+        check "$what on $fs: input kept" cmp -s master.bin "$dir/in.bin"
+        expect_eq "$what on $fs: said why" \
+            "tarnoval: out.bin: the file was changed by another program during the copy" \
+            "$(cat writer.err)"
+    done
+    rm -f "$dir"/in.bin "$dir"/out.bin
+done
+
+# Standard output's own file as the output, emptied in mid-run: the same
+# reading back, over the range this run wrote.
+cp master.bin in.bin
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout > out.bin 2> stdout_emptied.err < /dev/null &
+pid=$!
+poll_until 6 read_begun reads.log 4
+: > out.bin
+reap "$pid" 20
+expect_eq "standard output's file emptied in mid-run: status" 1 "$?"
+check "standard output's file emptied in mid-run: input kept" cmp -s master.bin in.bin
+check "standard output's file emptied in mid-run: reported" \
+    grep -qxF "tarnoval: /dev/stdout: the file was changed by another program during the copy" stdout_emptied.err
 
 # --- an input cut below its size during the pass: a failed read, with
 # -K or without ---
