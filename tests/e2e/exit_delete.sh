@@ -45,15 +45,68 @@ for mode in -S ""; do
     rm -f out.bin
 done
 
-# --- a write-protected input stays, and nothing is said about it ---
+# --- a write-protected input stays: one line on standard error says so,
+# standard output is as for a deletion ---
 cp master.bin in.bin
 chmod 444 in.bin
 run protected -S -K -I in.bin -O out.bin
 expect_eq "write-protected input: status" 0 "$status"
 check "write-protected input: kept" cmp -s master.bin in.bin
-expect_eq "write-protected input: nothing printed about it" \
+expect_eq "write-protected input: standard output as ever" \
     "$(grep -v '^Elapsed' complete-S.out)" "$(grep -v '^Elapsed' protected.out)"
+expect_eq "write-protected input: said why" "Input file in.bin not deleted: it is write-protected." "$(cat protected.err)"
 rm -f in.bin out.bin
+
+# --- a deletion the system refuses: the input stays, the system's reason
+# is told, and the status is that of the complete copy ---
+#   what | setup | -I name | action at the sync | the reason
+refusals=("a read-only mount|mkdir ro; mount -t tmpfs tarnoval-test ro; mounted+=(\"\$WORK/ro\"); cp master.bin ro/in.bin|ro/in.bin|mount -o remount,ro ro|Read-only file system"
+          "busy: a mount point|cp master.bin in.bin; mount --bind in.bin in.bin; mounted+=(\"\$WORK/in.bin\")|in.bin|:|Device or resource busy")
+for row in "${refusals[@]}"; do
+    IFS='|' read -r what setup name action reason <<< "$row"
+    if [ -z "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ]; then
+        echo "skipped: $what (no mount namespace of our own)"
+        continue
+    fi
+    rm -f out.bin gate.reached gate.go
+    eval "$setup"
+    TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 20 "$TARNOVAL" -S -K -I "$name" -O out.bin > refused.out 2> refused.err < /dev/null &
+    pid=$!
+    poll_until 15 test -e gate.reached
+    [ -e gate.reached ] || give_up "$what: the run never reached its sync"
+    eval "$action"
+    touch gate.go
+    reap "$pid" 20
+    expect_eq "$what: status" 0 "$?"
+    check "$what: input kept" cmp -s master.bin "$name"
+    check "$what: copy whole" cmp -s expected.bin out.bin
+    expect_eq "$what: said why" "Input file $name not deleted: $reason." "$(cat refused.err)"
+done
+unmount_all
+mounted=()
+rm -f in.bin out.bin
+# Another user, whom the folder does not let delete the input.
+#   what | the folder's mode | the reason
+others=("a folder the user may not write|555|Permission denied" "a sticky folder, the input another user's|1777|Operation not permitted")
+chmod 755 "$WORK"
+mkdir -m 777 open
+for row in "${others[@]}"; do
+    IFS='|' read -r what folder_mode reason <<< "$row"
+    rm -rf folder open/out.bin
+    mkdir folder
+    cp master.bin folder/in.bin
+    chmod 666 folder/in.bin
+    chmod "$folder_mode" folder
+    bounded 10 setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$TARNOVAL" -S -K -I folder/in.bin -O open/out.bin > other_user.out 2> other_user.err < /dev/null
+    expect_eq "$what: status" 0 "$?"
+    check "$what: input kept" cmp -s master.bin folder/in.bin
+    check "$what: copy whole" cmp -s expected.bin open/out.bin
+    expect_eq "$what: said why" "Input file folder/in.bin not deleted: $reason." "$(cat other_user.err)"
+done
+chmod 700 folder "$WORK"
+rm -rf folder open
 
 # --- a failed write keeps the input ---
 cp master.bin in.bin
@@ -115,14 +168,14 @@ printf 'more\n' | cat master.bin - > appended.bin
 printf 'new contents\n' > rewritten.bin
 rows=(
     "ordinary run||in.bin|/dev/null|:|gone|"
-    "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|"
-    "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|"
-    "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|"
+    "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|Input file lnk not deleted: it is a symbolic link."
+    "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|Input file stdin.lnk not deleted: it is a symbolic link."
+    "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|Input file fd0.lnk not deleted: it is a symbolic link."
     "another file under the name, same size and time (inode reuse)||in.bin|/dev/null|touch -r in.bin stamp; rm in.bin; cp other.bin in.bin; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it was replaced during the copy."
     "appended to after the pass||in.bin|/dev/null|printf 'more\n' >> in.bin|appended.bin|Input file in.bin not deleted: it changed during the copy."
     "rewritten in place after the pass||in.bin|/dev/null|printf 'new contents\n' > in.bin|rewritten.bin|Input file in.bin not deleted: it changed during the copy."
     "rewritten in place, size and modification time put back||in.bin|/dev/null|touch -r in.bin stamp; dd if=other.bin of=in.bin conv=notrunc status=none; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it changed during the copy."
-    "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|"
+    "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|Input file in.bin not deleted: the copy is not known to be on a disk."
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r what setup name stdin action kept message <<< "$row"
@@ -236,7 +289,7 @@ check "second run on a locked output: the first reached its sync" test -e gate.r
 printf 'second input\n' > second.txt
 run second -S -K -I second.txt -O out.bin
 expect_eq "second run on a locked output: status" 1 "$status"
-expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked by another process" "$(cat second.err)"
+expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked by another process"$'\n'"Input file second.txt not deleted: the copy is not complete." "$(cat second.err)"
 check "second run on a locked output: its input kept" test -s second.txt
 check "second run on a locked output: the first's copy untouched" cmp -s expected.bin out.bin
 touch gate.go
@@ -308,7 +361,7 @@ for fs in "${file_systems[@]}"; do
         expect_eq "$what on $fs: status" 1 "$?"
         check "$what on $fs: input kept" cmp -s master.bin "$dir/in.bin"
         expect_eq "$what on $fs: said why" \
-            "tarnoval: out.bin: the file was changed by another program during the copy" \
+            "tarnoval: out.bin: the file was changed by another program during the copy"$'\n'"Input file in.bin not deleted: the copy is not complete." \
             "$(cat writer.err)"
     done
     rm -f "$dir"/in.bin "$dir"/out.bin
