@@ -71,9 +71,8 @@ void dispatch_option(int letter) {
     console::out(" Failed to open output file %s.\n", run.output_name.c_str());
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
-    } else {
-        report_reason(run.output_name, file_pair::failure_reason(failure));
     }
+    report_reason(run.output_name, file_pair::failure_reason(failure));
     end_early(status_failure);
 }
 
@@ -85,10 +84,12 @@ void open_files() {
     console::keep_recording_off_named(run.output_name.c_str());
     if (run.input_name.empty()) {
         console::out("You Did not enter a input file name\n\n");
+        report_reason("no input file name (-I)");
         end_early(status_missing_name);
     }
     if (run.output_name.empty()) {
         console::out("You Did not enter a output file name\n\n");
+        report_reason("no output file name (-O)");
         end_early(status_missing_name);
     }
     if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
