@@ -28,7 +28,8 @@ std::uint64_t mix(std::uint64_t lane, std::uint64_t word) { return rotate_left(l
 std::uint64_t merge(std::uint64_t value, std::uint64_t lane) { return (value ^ mix(0, lane)) * prime_1 + prime_4; }
 
 void add_stripe(CopyDigest& digest, const unsigned char* stripe) {
-    for (int lane = 0; lane < 4; ++lane) digest.lanes[lane] = mix(digest.lanes[lane], word_at(stripe + 8 * lane));
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        digest.lanes[lane] = mix(digest.lanes[lane], word_at(stripe + 8 * lane));
 }
 
 }  // namespace
