@@ -1,5 +1,7 @@
 #include "app/exit_routine.h"
 
+#include <cstring>
+
 #include "app/contact_block.h"
 #include "console/console.h"
 #include "file_pair/deletion.h"
@@ -14,20 +16,24 @@ void print_contact_head() {
     console::out("%s\n", contact_name);
 }
 
+namespace {
+
+// With -K, once the input was opened: deleted, or one line that says why
+// not. Neither changes the status: the copy stands either way.
+void delete_input_as_asked(const run_record::RunState& run) {
+    if (run.delete_input != 1 || run.input_stream.fd < 0) return;
+    const bool asked = run.current_byte == -1;
+    const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.input_stream, run.output_stream,
+                                                                         run.input_name);
+    const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
+    if (reason != nullptr) console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
+}
+
+}  // namespace
+
 void exit_routine() {
     run_record::RunState& run = run_record::run_state;
-    const bool asked = run.delete_input == 1 && run.current_byte == -1;
-    switch (file_pair::delete_input_if_safe(asked, run.input_stream, run.output_stream, run.input_name)) {
-        case file_pair::DeletionVerdict::kept_replaced:
-            console::err("Input file %s not deleted: it was replaced during the copy.\n", run.input_name.c_str());
-            break;
-        case file_pair::DeletionVerdict::kept_modified:
-            console::err("Input file %s not deleted: it changed during the copy.\n", run.input_name.c_str());
-            break;
-        case file_pair::DeletionVerdict::allowed:  // a failed deletion is not reported
-        case file_pair::DeletionVerdict::kept:
-            break;
-    }
+    delete_input_as_asked(run);
     // Only now may its inode go; a close failure of a file only read loses
     // nothing. The output's lock has guarded the copy up to here.
     file_pair::close_stream(run.input_stream);

@@ -17,5 +17,11 @@ namespace app {
 // The give-back alone, for a fatal signal's handler, which then ends the
 // process by the signal. Async-signal-safe.
 void give_back_what_the_run_holds();
+// At exit, after the console has given the terminal back and written the
+// transcript (so registered before the console's leave): the run's own
+// text that could not be written is told, "tarnoval: standard output:
+// reason", and a run that would end with status 0 ends with 1. A reader
+// that closed its pipe (EPIPE) wanted no more: no failure.
+void end_on_lost_text();
 
 }  // namespace app

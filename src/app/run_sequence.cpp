@@ -71,9 +71,8 @@ void dispatch_option(int letter) {
     console::out(" Failed to open output file %s.\n", run.output_name.c_str());
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
-    } else {
-        report_reason(run.output_name, file_pair::failure_reason(failure));
     }
+    report_reason(run.output_name, file_pair::failure_reason(failure));
     end_early(status_failure);
 }
 
@@ -85,10 +84,12 @@ void open_files() {
     console::keep_recording_off_named(run.output_name.c_str());
     if (run.input_name.empty()) {
         console::out("You Did not enter a input file name\n\n");
+        report_reason("no input file name (-I)");
         end_early(status_missing_name);
     }
     if (run.output_name.empty()) {
         console::out("You Did not enter a output file name\n\n");
+        report_reason("no output file name (-O)");
         end_early(status_missing_name);
     }
     if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
@@ -98,14 +99,14 @@ void open_files() {
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
-    // The output's directory is needed only for the sync before a deletion.
-    const bool hold_directory = run.delete_input == 1;
+    // The sync and the reading back are needed only before a deletion.
+    const bool for_deletion = run.delete_input == 1;
     const bool opened = run.output_standard_fd >= 0
                             ? file_pair::open_standard_output(run.output_stream, run.output_standard_fd,
                                                               run.output_name, run.input_stream, console_hooks,
-                                                              hold_directory)
+                                                              for_deletion)
                             : file_pair::open_output(run.output_stream, run.output_name, run.input_stream,
-                                                     console_hooks, hold_directory);
+                                                     console_hooks, for_deletion);
     if (!opened) output_not_opened(run.output_stream.failure);
     console::keep_recording_off(run.output_stream.fd);
 }

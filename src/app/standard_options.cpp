@@ -1,28 +1,15 @@
 #include "app/standard_options.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "app/contact_block.h"
 #include "app/exit_status.h"
 #include "app/integrity_check.h"
-#include "app/report.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
 #include "screen_header/screen_header.h"
 
 namespace app {
-
-namespace {
-
-int status_of_text() {
-    const int error = console::text_write_error();
-    if (error == 0) return status_ok;
-    report_reason("standard output", std::strerror(error));
-    return status_failure;
-}
-
-}  // namespace
 
 int answer_standard_option(int argc, const char* const argv[]) {
     if (argc != 2 || argv[1] == nullptr) return -1;
@@ -36,7 +23,7 @@ int answer_standard_option(int argc, const char* const argv[]) {
                      "License MIT: <https://opensource.org/license/mit>.\n"
                      "This is free software: you are free to change and redistribute it.\n"
                      "There is NO WARRANTY, to the extent permitted by law.\n");
-        return status_of_text();
+        return status_ok;
     }
     console::out("Usage: tarnoval -I INPUT -O OUTPUT [-K] [-T] [-S]\n"
                  "Makes an upper-case copy of INPUT in OUTPUT: a to z become A to Z, every other\n"
@@ -50,7 +37,7 @@ int answer_standard_option(int argc, const char* const argv[]) {
                  "upper-case copy cannot give the letter case back.\n\n");
     console::out("Run without arguments for the introduction; see also: man tarnoval\n");
     console::out("Report problems to %s:\n  %s\n", contact_name, contact_address);
-    return status_of_text();
+    return status_ok;
 }
 
 }  // namespace app

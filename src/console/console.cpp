@@ -291,8 +291,10 @@ void leave() {
     ConsoleState& state = console_state;
     if (state.left) return;
     if (presenting()) present_now();
-    if (const char* refused = finish_speaker(); refused != nullptr) {
-        err("speaker recording not written: %s is the run's input or output\n", refused);
+    if (const UnwrittenRecording unwritten = finish_speaker(); unwritten.error != 0) {
+        err("tarnoval: %s: %s\n", unwritten.path, std::strerror(unwritten.error));
+    } else if (unwritten.path != nullptr) {
+        err("speaker recording not written: %s is the run's input or output\n", unwritten.path);
     }
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();

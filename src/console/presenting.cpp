@@ -4,6 +4,7 @@
 // keeps the frames coming.
 #include "console/presenting.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include <poll.h>
@@ -105,7 +106,10 @@ void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model, on_terminal ? console_state.view.character_set : console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
-            if (!write_all(console_state.taken.text_fd, bytes, length)) console_state.text_failed = true;
+            if (!write_all(console_state.taken.text_fd, bytes, length)) {
+                console_state.text_failed = true;
+                if (console_state.text_error == 0) console_state.text_error = errno;
+            }
         },
         nullptr, console_state.lines_written, end_line);
 }

@@ -1,6 +1,7 @@
 // Tone on, wait, tone off: the port state machine, and what it sounds like.
 // On a Linux virtual console the kernel's tone ioctl plays it; elsewhere a
 // terminal bell marks each beep; TARNOVAL_SPEAKER_WAV records it.
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "console/console_state.h"
 #include "file_pair/file_identity.h"
+#include "file_pair/path_parts.h"
 #include "console/monotonic_clock.h"
 #include "console/presenting.h"
 #include "console/signals.h"
@@ -70,6 +72,24 @@ bool kept_off(const FileIdentity& file) {
     for (int k = 0; k < speaker.kept_off_name_count; ++k) {
         struct stat now {};
         if (::stat(speaker.kept_off_names[k].c_str(), &now) == 0 && identity_of(now) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same entry of the same folder as a name of the command line: a file
+// made there now would take the name of the input -K deleted, or of an
+// output that was never opened.
+bool names_a_named_entry(const char* path) {
+    const file_pair::PathParts wanted = file_pair::split_path(path);
+    struct stat wanted_folder {};
+    if (::stat(wanted.directory.c_str(), &wanted_folder) != 0) return false;
+    for (int k = 0; k < speaker.kept_off_name_count; ++k) {
+        const file_pair::PathParts named = file_pair::split_path(speaker.kept_off_names[k]);
+        struct stat folder {};
+        if (named.name == wanted.name && ::stat(named.directory.c_str(), &folder) == 0 &&
+            identity_of(folder) == identity_of(wanted_folder)) {
             return true;
         }
     }
@@ -154,14 +174,15 @@ void keep_recording_off_path(const char* path) {
     if (::stat(path, &now) == 0) remember_kept_off(identity_of(now));
 }
 
-const char* finish_speaker() {
+UnwrittenRecording finish_speaker() {
     if (speaker.sounding != 0) {
         pc_model::speaker_tone_off(speaker.ports);
         sound_changed();
     }
     const char* path = recording_path();
     // Nothing sounded: a file named there is neither made nor cut.
-    if (path == nullptr || speaker.recording.changes.empty()) return nullptr;
+    if (path == nullptr || speaker.recording.changes.empty()) return {};
+    if (names_a_named_entry(path)) return {path, 0};
     // A file made just now is none of the run's. One that exists is opened
     // without emptying, so that the run's own files can be told by their
     // identity first (a deleted input's inode number may already belong to
@@ -170,16 +191,19 @@ const char* finish_speaker() {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool made_now = fd >= 0;
     if (!made_now && errno == EEXIST) fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return {path, errno};
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && !made_now && kept_off(identity_of(opened))) {
         ::close(fd);
-        return path;
+        return {path, 0};
     }
     const std::string file = pc_model::wav_file(speaker.recording);
-    if (::ftruncate(fd, 0) == 0 || !S_ISREG(opened.st_mode)) write_all(fd, file.data(), file.size());
-    ::close(fd);
-    return nullptr;
+    const bool written = (::ftruncate(fd, 0) == 0 || !S_ISREG(opened.st_mode)) &&
+                         write_all(fd, file.data(), file.size());
+    const int error = errno;
+    if (::close(fd) != 0 && written && errno != EINTR) return {path, errno};
+    if (!written) return {path, error};
+    return {};
 }
 
 }  // namespace console

@@ -13,9 +13,13 @@ void speaker_wait(unsigned milliseconds);
 // file `path` names (by identity, now and at the end).
 void keep_recording_off_file(int fd);
 void keep_recording_off_path(const char* path);
-// Silences it and writes the recording (at leave). Returns the recording's
-// path when it was not written because that is a file of the run (the
-// caller says so), else nullptr.
-const char* finish_speaker();
+// Silences it and writes the recording (at leave). When it was not written
+// (the caller says so): its path, and the errno of the failure, or 0 when
+// it names a file of the run. A path of nullptr: written, or nothing to write.
+struct UnwrittenRecording {
+    const char* path = nullptr;
+    int error = 0;
+};
+UnwrittenRecording finish_speaker();
 
 }  // namespace console

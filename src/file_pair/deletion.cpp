@@ -1,5 +1,6 @@
 #include "file_pair/deletion.h"
 
+#include <cerrno>
 #include <utility>
 
 #include <fcntl.h>
@@ -25,21 +26,23 @@ void close_input_entry(InputEntry& entry) {
 
 DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
                                  const InputEntry& entry) {
-    if (!asked || failed(input) || failed(output) || !output.on_disk) return DeletionVerdict::kept;
-    if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::kept;
+    if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
+    if (!output.on_disk) return DeletionVerdict::copy_not_on_disk;
+    if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
     // link (perhaps /dev/stdin) would delete the link, not the file read.
     struct stat now {};
     const char* name = entry.name.c_str();
-    if (::fstatat(entry.directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return DeletionVerdict::kept;  // gone
-    if (S_ISLNK(now.st_mode)) return DeletionVerdict::kept;
-    if (identity_of(now) != input.identity) return DeletionVerdict::kept_replaced;
-    if (!S_ISREG(now.st_mode)) return DeletionVerdict::kept;
+    if (::fstatat(entry.directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return DeletionVerdict::gone;
+    if (S_ISLNK(now.st_mode)) return DeletionVerdict::symbolic_link;
+    if (identity_of(now) != input.identity) return DeletionVerdict::replaced;
+    if (!S_ISREG(now.st_mode)) return DeletionVerdict::not_regular;
     // A write-protected file is kept, as a read-only file would be; the mode
-    // bits count even for a user whom the system would let write anyway.
+    // bits count even for a user whom the system would let write anyway. A
+    // read-only mount is no protection of the file's: the unlink tells it.
     constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
-    if ((now.st_mode & write_bits) == 0 || ::faccessat(entry.directory, name, W_OK, 0) != 0) {
-        return DeletionVerdict::kept;
+    if ((now.st_mode & write_bits) == 0 || (::faccessat(entry.directory, name, W_OK, 0) != 0 && errno != EROFS)) {
+        return DeletionVerdict::write_protected;
     }
     // An append or a rewrite since the open holds data the copy lacks; a
     // rewrite whose modification time was put back (touch -d, an archive
@@ -49,19 +52,45 @@ DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const File
     };
     if (now.st_size != input.opened_size || !same(now.st_mtim, input.opened_mtime) ||
         !same(now.st_ctim, input.opened_ctime)) {
-        return DeletionVerdict::kept_modified;
+        return DeletionVerdict::modified;
     }
     return DeletionVerdict::allowed;
 }
 
-DeletionVerdict delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output,
-                                     const std::string& name) {
-    if (!asked) return DeletionVerdict::kept;
+const char* kept_reason(DeletionVerdict verdict) {
+    switch (verdict) {
+        case DeletionVerdict::allowed:
+            return nullptr;
+        case DeletionVerdict::copy_incomplete:
+            return "the copy is not complete";
+        case DeletionVerdict::copy_not_on_disk:
+            return "the copy is not known to be on a disk";
+        case DeletionVerdict::gone:
+            return "it is no longer there";
+        case DeletionVerdict::symbolic_link:
+            return "it is a symbolic link";
+        case DeletionVerdict::replaced:
+            return "it was replaced during the copy";
+        case DeletionVerdict::not_regular:
+            return "it is not a regular file";
+        case DeletionVerdict::write_protected:
+            return "it is write-protected";
+        case DeletionVerdict::modified:
+            return "it changed during the copy";
+    }
+    return nullptr;
+}
+
+Deletion delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output, const std::string& name) {
+    Deletion deletion;
+    if (!asked) return deletion;
     InputEntry entry = open_input_entry(name);
-    const DeletionVerdict verdict = deletion_verdict(asked, input, output, entry);
-    if (verdict == DeletionVerdict::allowed) static_cast<void>(::unlinkat(entry.directory, entry.name.c_str(), 0));
+    deletion.verdict = deletion_verdict(asked, input, output, entry);
+    if (deletion.verdict == DeletionVerdict::allowed && ::unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
+        deletion.error = errno;
+    }
     close_input_entry(entry);
-    return verdict;
+    return deletion;
 }
 
 }  // namespace file_pair

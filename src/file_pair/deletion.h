@@ -19,23 +19,33 @@ void close_input_entry(InputEntry& entry);
 
 // Whether the input may be deleted now. Allowed only when deleting it
 // cannot lose the user's only copy: it was asked for after a pass that read
-// the input to the end (`asked`), neither file failed, the copy is on disk,
-// and the entry itself is the regular, writable file that was read (not a
-// link to it), unchanged in size, modification and change time since it
-// was opened (a rewrite that puts the modification time back still changes
-// the change time). The input is still open, so its inode number cannot
-// have gone to another file.
+// the input to the end (`asked`), neither file failed, the copy is on disk
+// and was read back whole, and the entry itself is the regular, writable
+// file that was read (not a link to it), unchanged in size, modification
+// and change time since it was opened (a rewrite that puts the
+// modification time back still changes the change time). The input is
+// still open, so its inode number cannot have gone to another file.
 enum class DeletionVerdict {
     allowed,
-    kept,           // not asked for, not safe, or nothing there: silent
-    kept_replaced,  // the name now names another file
-    kept_modified,  // the file was written to during the run
+    copy_incomplete,   // not asked for after a whole pass, or a file failed
+    copy_not_on_disk,  // the output is no regular file, or has no name left
+    gone,              // nothing under the name
+    symbolic_link,
+    replaced,  // the name now names another file
+    not_regular,
+    write_protected,  // by its mode bits, or for this user
+    modified,         // the file was written to during the run
 };
 DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
                                  const InputEntry& entry);
-// The verdict on `name`, and the unlink where it allows; a failed unlink
-// is not told apart from a deletion. The input stays open.
-DeletionVerdict delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output,
-                                     const std::string& name);
+// Why the input stays, for the line that tells it; nullptr for allowed.
+const char* kept_reason(DeletionVerdict verdict);
+
+struct Deletion {
+    DeletionVerdict verdict = DeletionVerdict::copy_incomplete;
+    int error = 0;  // the unlink's errno where the verdict allowed it and it failed
+};
+// The verdict on `name`, and the unlink where it allows. The input stays open.
+Deletion delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output, const std::string& name);
 
 }  // namespace file_pair

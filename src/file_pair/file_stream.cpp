@@ -1,9 +1,12 @@
 #include "file_pair/file_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -34,6 +37,16 @@ void wait_writable(const FileStream& stream) {
     }
     pollfd room{stream.fd, POLLOUT, 0};
     static_cast<void>(::poll(&room, 1, -1));
+}
+
+// The digest of the bytes that reached the file, and where the first of
+// them landed (an append lands at the end, wherever that is then).
+void note_written(FileStream& stream, const unsigned char* bytes, ssize_t count) {
+    if (stream.written_from < 0) {
+        const off_t after = ::lseek(stream.fd, 0, SEEK_CUR);
+        stream.written_from = after >= count ? after - count : -1;
+    }
+    add_to_digest(stream.written, std::span<const unsigned char>(bytes, static_cast<std::size_t>(count)));
 }
 
 // The first failure is the one to report: what follows it is its consequence.
@@ -109,7 +122,9 @@ bool lock_output(FileStream& stream) {
     }
     const int reason = errno;
     ::close(holder);
-    // A file system without locks (some network mounts) guards nothing either way.
+    // A file system without locks (ENOLCK: a network mount without a lock
+    // service; EOPNOTSUPP) guards nothing: the run goes on, and a deletion
+    // rests on reading the copy back.
     return reason != EWOULDBLOCK;
 }
 
@@ -199,8 +214,18 @@ bool open_input(FileStream& input, const std::string& name, const Hooks& hooks) 
     return true;
 }
 
+// A deletion rests on the copy: the directory for the sync, the digest of
+// what is written for the reading back.
+void prepare_for_deletion(FileStream& output, const std::string& name) {
+    output.name = name;
+    if (!output.regular) return;
+    hold_directory_of(output, name);
+    output.keeps_digest = true;
+    output.written = start_digest();
+}
+
 bool open_output(FileStream& output, const std::string& name, const FileStream& input, const Hooks& hooks,
-                 bool hold_directory) {
+                 bool for_deletion) {
     output = FileStream{};
     output.hooks = hooks;
     // Not emptied at the open: first it must be known not to be the input.
@@ -214,7 +239,7 @@ bool open_output(FileStream& output, const std::string& name, const FileStream& 
     // hole before our later writes: it must wait its turn, touching nothing.
     if (!lock_output(output)) return fail_open(output, Failed::locked, EWOULDBLOCK);
     if (!truncate_output(output)) return fail_open(output, Failed::emptying, errno);
-    if (hold_directory && output.regular) hold_directory_of(output, name);
+    if (for_deletion) prepare_for_deletion(output, name);
     return true;
 }
 
@@ -233,7 +258,7 @@ int names_standard_descriptor(const std::string& name, const Hooks& hooks) {
 }
 
 bool open_standard_output(FileStream& output, int standard_fd, const std::string& name, const FileStream& input,
-                          const Hooks& hooks, bool hold_directory) {
+                          const Hooks& hooks, bool for_deletion) {
     output = FileStream{};
     output.hooks = hooks;
     // A duplicate shares the open file, its position and its append mode;
@@ -243,7 +268,7 @@ bool open_standard_output(FileStream& output, int standard_fd, const std::string
     take_open_file(output, fd, hooks);
     output.callers = true;
     if (output.identity == input.identity) return fail_open(output, Failed::same_file, 0);
-    if (hold_directory && output.regular) hold_directory_of(output, name);
+    if (for_deletion) prepare_for_deletion(output, name);
     return true;
 }
 
@@ -266,8 +291,8 @@ std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t s
 
 bool ended_before_its_size(FileStream& stream) {
     if (!stream.regular || stream.position >= stream.opened_size) return false;
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || info.st_size != stream.opened_size) return false;
+    // Cut below that size meanwhile, the input is neither the file that was
+    // opened nor the one that stands now: a failed read as well.
     struct statfs system {};
     if (::fstatfs(stream.fd, &system) == 0) {
         switch (system.f_type) {
@@ -295,6 +320,7 @@ bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t s
         }
         const ssize_t put = ::write(stream.fd, buffer, static_cast<std::size_t>(size));
         if (put > 0) {
+            if (stream.keeps_digest) note_written(stream, buffer, put);
             buffer += put;
             size -= put;
             stream.position += put;
@@ -336,7 +362,7 @@ void enlarge_pipe(const FileStream& stream) {
 }
 
 void reserve_space(FileStream& stream, std::int64_t length) {
-    if (length <= 0) return;
+    if (length <= 0 || stream.callers) return;
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
     if (::lseek(stream.fd, 0, SEEK_CUR) != 0) return;
@@ -353,11 +379,8 @@ void give_back_reserved_space(const FileStream& stream) {
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // A truncation to the size it has drops the blocks reserved beyond it
     // (ext4 does); a file system that keeps them may still punch them out.
-    // Not on the caller's own file: another writer may share it, and what it
-    // appended since the fstat would be cut.
-    if (!stream.callers) {
-        [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
-    }
+    // Only our own output has any (reserve_space).
+    [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
     const std::int64_t beyond = stream.reserved - info.st_size;
     if (beyond > 0) {
         static_cast<void>(::fallocate(stream.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, info.st_size,
@@ -380,19 +403,55 @@ void close_file(FileStream& stream) {
 // True when a regular output holds exactly what was written to it: its
 // size is `position` and, with `look_for_holes`, where the file system can
 // say so, there is no hole inside. Anything else is not checked and passes.
-bool holds_what_was_written(FileStream& stream, bool look_for_holes) {
+bool holds_what_was_written(FileStream& stream) {
     if (!stream.regular) return true;
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0) return true;
-    bool whole = info.st_size == stream.position;
-    if (whole && look_for_holes && stream.position > 0) {
-        // A file system that cannot tell holes calls the whole file data.
-        const off_t hole = ::lseek(stream.fd, 0, SEEK_HOLE);
-        whole = hole < 0 || hole >= stream.position;
-        static_cast<void>(::lseek(stream.fd, static_cast<off_t>(stream.position), SEEK_SET));
-    }
+    const bool whole = info.st_size == stream.position;
     if (!whole) note(stream, Failed::changed);
     return whole;
+}
+
+// A descriptor that reads the output: the same file opened again, through
+// /proc, or by its name where that still leads to it.
+int open_for_reading(const FileStream& stream) {
+    const int fd = ::open(self_fd_path(stream.fd).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || stream.name.empty()) return fd;
+    const int named = ::open(stream.name.c_str(), O_RDONLY | O_CLOEXEC);
+    FileIdentity found;
+    if (named >= 0 && identity_of(named, found) && found == stream.identity) return named;
+    if (named >= 0) ::close(named);
+    return -1;
+}
+
+// Reads back the range the run wrote and compares its digest with the one
+// kept while writing. Large reads from the page cache, where the sync has
+// left the copy: some 0.1 s a GiB.
+bool reads_back_whole(const FileStream& stream) {
+    if (stream.position == 0) return true;
+    if (stream.written_from < 0) return false;
+    const int fd = open_for_reading(stream);
+    if (fd < 0) return false;
+    static_cast<void>(::posix_fadvise(fd, stream.written_from, stream.position, POSIX_FADV_SEQUENTIAL));
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    std::vector<unsigned char> buffer(chunk);
+    CopyDigest found = start_digest(stream.written.seed);
+    std::int64_t at = stream.written_from;
+    const std::int64_t end = stream.written_from + stream.position;
+    bool whole = true;
+    while (at < end) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - at, chunk));
+        const ssize_t got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            whole = false;  // a failed read, or a file shorter than the copy
+            break;
+        }
+        add_to_digest(found, std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(got)));
+        at += got;
+    }
+    ::close(fd);
+    return whole && digest_value(found) == digest_value(stream.written);
 }
 
 }  // namespace
@@ -401,10 +460,13 @@ void finish_output(FileStream& output, const FileStream& input, bool read_to_end
     // Another writer that emptied or cut the output meanwhile: the copy is
     // not what was written, and must not count as one.
     bool sound = !failed(input) && !failed(output);
-    if (sound && !output.callers) sound = holds_what_was_written(output, for_deletion);
+    if (sound && !output.callers) sound = holds_what_was_written(output);
     // Only a regular file can be known to be on disk; for anything else the
     // input stays.
-    if (for_deletion && sound && read_to_end && output.regular) output.on_disk = sync_to_disk(output);
+    if (for_deletion && sound && read_to_end && output.regular && sync_to_disk(output)) {
+        output.on_disk = reads_back_whole(output);
+        if (!output.on_disk) note(output, Failed::changed);
+    }
     give_back_reserved_space(output);
     close_file(output);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "file_pair/copy_digest.h"
 #include "file_pair/file_identity.h"
 
 namespace file_pair {
@@ -36,7 +37,7 @@ enum class Failed {
     read,         // error: the read's
     ended_early,  // a regular input ended before the size it had at the open
     write,        // error: the write's (EINTR: a break stopped it)
-    changed,      // the output does not hold what was written
+    changed,      // the output does not hold what was written, or cannot be read back
     sync,         // error: of the file's sync or its directory's
     close,        // error: the close's
 };
@@ -60,7 +61,12 @@ struct FileStream {
     int lock = -1;              // the output's lock, held past its close until the deletion is decided
     int directory = -1;         // the output's directory, held from the open for the sync
     int directory_error = 0;    // why it could not be opened
-    bool on_disk = false;       // the output and its directory synced
+    bool on_disk = false;       // the output synced with its directory, and read back whole
+    // Kept only where a deletion rests on it: what was written, and where.
+    bool keeps_digest = false;
+    CopyDigest written;
+    std::int64_t written_from = -1;  // the offset of the first byte written
+    std::string name;                // as opened: the way back to it without /proc
     Hooks hooks;
 };
 
@@ -75,29 +81,32 @@ bool open_input(FileStream& input, const std::string& name, const Hooks& hooks);
 // regular input's permission bits under the umask (an existing file keeps
 // its own); refused, before it is emptied, when it is the input itself or
 // another run holds its lock; then emptied. The exclusive lock is held
-// until the process ends, so that a second run cannot empty the file under
-// us. With `hold_directory` the directory that holds the file is opened
-// too, for the sync. On failure `output.failure` says why.
+// until close_stream, so that a second run cannot empty the file under us;
+// where the file system has no locks (ENOLCK, EOPNOTSUPP) the run goes on
+// without, and a deletion rests on reading the copy back. With
+// `for_deletion` the directory that holds the file is opened too, for the
+// sync, and a digest of what is written is kept. On failure
+// `output.failure` says why.
 bool open_output(FileStream& output, const std::string& name, const FileStream& input, const Hooks& hooks,
-                 bool hold_directory);
+                 bool for_deletion);
 // 1 when `name` is a name of the file or pipe that standard output already
 // is (/dev/stdout, /proc/self/fd/1, or its own name), else 2 when it is one
 // of standard error's; -1 for anything else.
 int names_standard_descriptor(const std::string& name, const Hooks& hooks);
 // Standard output or standard error (`fd` 1 or 2) as the output, as it is:
 // the same open file, so an append stays an append and a pipe a pipe;
-// never emptied, but refused when it is the input itself.
+// never emptied, never reserved on, but refused when it is the input itself.
 bool open_standard_output(FileStream& output, int fd, const std::string& name, const FileStream& input,
-                          const Hooks& hooks, bool hold_directory);
+                          const Hooks& hooks, bool for_deletion);
 std::int64_t stream_length(const FileStream& stream);
 
 // Reads up to `size` bytes; returns the count, 0 at the end, -1 on failure.
 // Retries EINTR only when no break is pending.
 std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size);
 // After a read gave the end of the file: true when a regular input ended
-// before the size it had at the open while that size still stands, a
-// failed read. Files of the kernel's own file systems (/proc, /sys), whose
-// size is no promise, pass.
+// before the size it had at the open (it was cut meanwhile, or the file
+// system lost its end), a failed read. Files of the kernel's own file
+// systems (/proc, /sys), whose size is no promise, pass.
 bool ended_before_its_size(FileStream& stream);
 // Writes a block of the copy: all `size` bytes, retrying partial writes
 // and waiting for a full pipe; false on failure, and false (EINTR) as soon
@@ -115,7 +124,9 @@ void enlarge_pipe(const FileStream& stream);
 void write_without_blocking(FileStream& stream);
 // An empty regular output gets the input's length reserved on the disk at
 // once, on the file systems where that pays (space_reservation.h): the file
-// system then need not find room for it write by write.
+// system then need not find room for it write by write. Never the caller's
+// own file (standard output's): another writer may share it, and its give
+// back would punch out what that one wrote beyond our end.
 void reserve_space(FileStream& stream, std::int64_t length);
 // Gives back what was reserved beyond the end of the file: a run that ends
 // before the whole input is written must not hold the room for it.
@@ -123,14 +134,13 @@ void reserve_space(FileStream& stream, std::int64_t length);
 void give_back_reserved_space(const FileStream& stream);
 
 // The output's end, after the pass. When neither file failed, a regular
-// output that is not the caller's must hold exactly what was written: its
-// size, and with `for_deletion` no hole inside where the file system can
-// tell (another writer that emptied it leaves one before our later
-// writes); the hole search walks every page on some file systems, so it is
-// made only where a deletion rests on it. With `for_deletion`, after a
-// pass that read the whole input, a regular output is then synced, and its
-// directory (`on_disk`). Then the reservation is given back and the output
-// closed; its lock stays until close_stream.
+// output that is not the caller's must have the size of what was written.
+// With `for_deletion`, after a pass that read the whole input, a regular
+// output is then synced, and its directory, and read back over exactly the
+// range the run wrote: only a digest equal to the one kept while writing
+// makes it `on_disk` (another writer that emptied and refilled it, a file
+// system that shows no holes, leave no other trace). Then the reservation
+// is given back and the output closed; its lock stays until close_stream.
 void finish_output(FileStream& output, const FileStream& input, bool read_to_end, bool for_deletion);
 // Closes the file, the directory held with it and its lock.
 void close_stream(FileStream& stream);

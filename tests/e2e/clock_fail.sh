@@ -63,6 +63,10 @@ expect_eq "clock gone during the pass: its message last on standard output" \
 check "clock gone during the pass: no closing block" bash -c '! grep -q "to the author" pass.out'
 check "clock gone during the pass: input kept despite -K" cmp -s big.txt in.txt
 check "clock gone during the pass: output incomplete" test "$(stat -c %s out.txt)" -lt "$(stat -c %s big.txt)"
+# The room reserved for the whole copy (on ext4, where it is reserved) is
+# given back on this end too: what stays allocated is what was written.
+check "clock gone during the pass: no room held beyond the output's end" \
+    test $(( $(stat -c %b out.txt) * $(stat -c %B out.txt) )) -lt $(( $(stat -c %s out.txt) + 65536 ))
 
 # --- during the pass, on a terminal: the terminal is given back all the same ---
 cp big.txt in.txt

@@ -1,8 +1,20 @@
 # -K deletes the input only after a completed copy that is safely on disk,
 # and only the regular file itself that was read, unchanged; every other way
 # a run can end keeps it.
+# In a mount namespace of its own where one can be had: the file systems
+# this script mounts (a small tmpfs, a ramfs) are seen by nothing else, and
+# go with it.
+if [ -z "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --propagation private true 2>/dev/null; then
+    TARNOVAL_E2E_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
+mounted=()
+unmount_all() {
+    local point
+    for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
+}
+trap 'unmount_all; cleanup' EXIT
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
 # The preload library comes ahead of a sanitizer runtime; let that be.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -33,15 +45,68 @@ for mode in -S ""; do
     rm -f out.bin
 done
 
-# --- a write-protected input stays, and nothing is said about it ---
+# --- a write-protected input stays: one line on standard error says so,
+# standard output is as for a deletion ---
 cp master.bin in.bin
 chmod 444 in.bin
 run protected -S -K -I in.bin -O out.bin
 expect_eq "write-protected input: status" 0 "$status"
 check "write-protected input: kept" cmp -s master.bin in.bin
-expect_eq "write-protected input: nothing printed about it" \
+expect_eq "write-protected input: standard output as ever" \
     "$(grep -v '^Elapsed' complete-S.out)" "$(grep -v '^Elapsed' protected.out)"
+expect_eq "write-protected input: said why" "Input file in.bin not deleted: it is write-protected." "$(cat protected.err)"
 rm -f in.bin out.bin
+
+# --- a deletion the system refuses: the input stays, the system's reason
+# is told, and the status is that of the complete copy ---
+#   what | setup | -I name | action at the sync | the reason
+refusals=("a read-only mount|mkdir ro; mount -t tmpfs tarnoval-test ro; mounted+=(\"\$WORK/ro\"); cp master.bin ro/in.bin|ro/in.bin|mount -o remount,ro ro|Read-only file system"
+          "busy: a mount point|cp master.bin in.bin; mount --bind in.bin in.bin; mounted+=(\"\$WORK/in.bin\")|in.bin|:|Device or resource busy")
+for row in "${refusals[@]}"; do
+    IFS='|' read -r what setup name action reason <<< "$row"
+    if [ -z "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ]; then
+        echo "skipped: $what (no mount namespace of our own)"
+        continue
+    fi
+    rm -f out.bin gate.reached gate.go
+    eval "$setup"
+    TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 20 "$TARNOVAL" -S -K -I "$name" -O out.bin > refused.out 2> refused.err < /dev/null &
+    pid=$!
+    poll_until 15 test -e gate.reached
+    [ -e gate.reached ] || give_up "$what: the run never reached its sync"
+    eval "$action"
+    touch gate.go
+    reap "$pid" 20
+    expect_eq "$what: status" 0 "$?"
+    check "$what: input kept" cmp -s master.bin "$name"
+    check "$what: copy whole" cmp -s expected.bin out.bin
+    expect_eq "$what: said why" "Input file $name not deleted: $reason." "$(cat refused.err)"
+done
+unmount_all
+mounted=()
+rm -f in.bin out.bin
+# Another user, whom the folder does not let delete the input.
+#   what | the folder's mode | the reason
+others=("a folder the user may not write|555|Permission denied" "a sticky folder, the input another user's|1777|Operation not permitted")
+chmod 755 "$WORK"
+mkdir -m 777 open
+for row in "${others[@]}"; do
+    IFS='|' read -r what folder_mode reason <<< "$row"
+    rm -rf folder open/out.bin
+    mkdir folder
+    cp master.bin folder/in.bin
+    chmod 666 folder/in.bin
+    chmod "$folder_mode" folder
+    bounded 10 setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$TARNOVAL" -S -K -I folder/in.bin -O open/out.bin > other_user.out 2> other_user.err < /dev/null
+    expect_eq "$what: status" 0 "$?"
+    check "$what: input kept" cmp -s master.bin folder/in.bin
+    check "$what: copy whole" cmp -s expected.bin open/out.bin
+    expect_eq "$what: said why" "Input file folder/in.bin not deleted: $reason." "$(cat other_user.err)"
+done
+chmod 700 folder "$WORK"
+rm -rf folder open
 
 # --- a failed write keeps the input ---
 cp master.bin in.bin
@@ -73,7 +138,7 @@ rm -f out.bin
 # --- a full filesystem: the copy fails, the input stays (needs root to mount) ---
 mkdir small
 if mount -t tmpfs -o size=64k tarnoval-test small 2>/dev/null; then
-    trap 'umount "$WORK/small" 2>/dev/null; cleanup' EXIT
+    mounted+=("$WORK/small")
     run full_fs -S -K -I in.bin -O small/out.bin
     check "full filesystem: failure status" test "$status" -ne 0
     check "full filesystem: input kept" cmp -s master.bin in.bin
@@ -103,14 +168,14 @@ printf 'more\n' | cat master.bin - > appended.bin
 printf 'new contents\n' > rewritten.bin
 rows=(
     "ordinary run||in.bin|/dev/null|:|gone|"
-    "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|"
-    "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|"
-    "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|"
+    "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|Input file lnk not deleted: it is a symbolic link."
+    "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|Input file stdin.lnk not deleted: it is a symbolic link."
+    "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|Input file fd0.lnk not deleted: it is a symbolic link."
     "another file under the name, same size and time (inode reuse)||in.bin|/dev/null|touch -r in.bin stamp; rm in.bin; cp other.bin in.bin; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it was replaced during the copy."
     "appended to after the pass||in.bin|/dev/null|printf 'more\n' >> in.bin|appended.bin|Input file in.bin not deleted: it changed during the copy."
     "rewritten in place after the pass||in.bin|/dev/null|printf 'new contents\n' > in.bin|rewritten.bin|Input file in.bin not deleted: it changed during the copy."
     "rewritten in place, size and modification time put back||in.bin|/dev/null|touch -r in.bin stamp; dd if=other.bin of=in.bin conv=notrunc status=none; touch -r stamp in.bin|other.bin|Input file in.bin not deleted: it changed during the copy."
-    "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|"
+    "the copy removed before it is synced||in.bin|/dev/null|rm out.bin|master.bin|Input file in.bin not deleted: the copy is not known to be on a disk."
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r what setup name stdin action kept message <<< "$row"
@@ -224,7 +289,7 @@ check "second run on a locked output: the first reached its sync" test -e gate.r
 printf 'second input\n' > second.txt
 run second -S -K -I second.txt -O out.bin
 expect_eq "second run on a locked output: status" 1 "$status"
-expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked by another process" "$(cat second.err)"
+expect_eq "second run on a locked output: said why" "tarnoval: out.bin: locked by another process"$'\n'"Input file second.txt not deleted: the copy is not complete." "$(cat second.err)"
 check "second run on a locked output: its input kept" test -s second.txt
 check "second run on a locked output: the first's copy untouched" cmp -s expected.bin out.bin
 touch gate.go
@@ -248,6 +313,93 @@ expect_eq "output emptied in mid-run: status" 1 "$?"
 check "output emptied in mid-run: input kept" cmp -s master.bin in.bin
 check "output emptied in mid-run: reported" \
     grep -qxF "tarnoval: out.bin: the file was changed by another program during the copy" emptied.err
+
+# --- another program writes the output before the deletion: only reading
+# the copy back tells, on every file system (a ramfs shows no holes) ---
+# The run is held at its sync, after the pass, until the row's writer has
+# acted on out.bin; a lock does not help where the file system has none
+# (ENOLCK, EOPNOTSUPP: the second run is not refused, as the first was not).
+#   what | flock's error for both runs | the writer
+writers=(
+    "output emptied||: > out.bin"
+    "output emptied and filled again, no hole left||: > out.bin; cat other.bin > out.bin"
+    "a second run on it, no lock to be had (ENOLCK)|37|run_second"
+    "a second run on it, no lock to be had (EOPNOTSUPP)|95|run_second"
+)
+run_second() {
+    TARNOVAL_TEST_IO_FAIL_FLOCK=$flock_error LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 10 "$TARNOVAL" -S -I other.bin -O out.bin > second.out 2>&1 < /dev/null
+    expect_eq "$what on $fs: the second run not refused" 0 "$?"
+}
+file_systems=(work)
+for fs in tmpfs ramfs; do
+    mkdir "fs-$fs"
+    if mount -t "$fs" -o size=16m tarnoval-test "fs-$fs" 2>/dev/null; then
+        mounted+=("$WORK/fs-$fs")
+        file_systems+=("$fs")
+    else
+        echo "skipped: another writer on $fs (cannot mount one here)"
+    fi
+done
+for fs in "${file_systems[@]}"; do
+    dir=$WORK
+    [ "$fs" = work ] || dir=$WORK/fs-$fs
+    for row in "${writers[@]}"; do
+        IFS='|' read -r what flock_error action <<< "$row"
+        rm -f "$dir"/in.bin "$dir"/out.bin gate.reached gate.go
+        cp master.bin "$dir/in.bin"
+        [ "$dir" = "$WORK" ] || cp other.bin "$dir/other.bin"
+        ( cd "$dir" && exec env TARNOVAL_TEST_IO_FAIL_FLOCK="$flock_error" TARNOVAL_TEST_IO_FAIL_NAME=out.bin \
+            TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+            timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > "$WORK/writer.out" 2> "$WORK/writer.err" < /dev/null ) &
+        pid=$!
+        poll_until 15 test -e gate.reached
+        [ -e gate.reached ] || give_up "$what on $fs: the run never reached its sync"
+        ( cd "$dir" && eval "$action" )
+        touch gate.go
+        reap "$pid" 20
+        expect_eq "$what on $fs: status" 1 "$?"
+        check "$what on $fs: input kept" cmp -s master.bin "$dir/in.bin"
+        expect_eq "$what on $fs: said why" \
+            "tarnoval: out.bin: the file was changed by another program during the copy"$'\n'"Input file in.bin not deleted: the copy is not complete." \
+            "$(cat writer.err)"
+    done
+    rm -f "$dir"/in.bin "$dir"/out.bin
+done
+
+# Standard output's own file as the output, emptied in mid-run: the same
+# reading back, over the range this run wrote.
+cp master.bin in.bin
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O /dev/stdout > out.bin 2> stdout_emptied.err < /dev/null &
+pid=$!
+poll_until 6 read_begun reads.log 4
+: > out.bin
+reap "$pid" 20
+expect_eq "standard output's file emptied in mid-run: status" 1 "$?"
+check "standard output's file emptied in mid-run: input kept" cmp -s master.bin in.bin
+check "standard output's file emptied in mid-run: reported" \
+    grep -qxF "tarnoval: /dev/stdout: the file was changed by another program during the copy" stdout_emptied.err
+
+# --- an input cut below its size during the pass: a failed read, with
+# -K or without ---
+for keep in "" -K; do
+    cp master.bin in.bin
+    rm -f out.bin reads.log
+    TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+        TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 20 "$TARNOVAL" -S $keep -I in.bin -O out.bin > shrunk.out 2> shrunk.err < /dev/null &
+    pid=$!
+    poll_until 6 read_begun reads.log 3
+    truncate -s 200000 in.bin
+    reap "$pid" 20
+    expect_eq "input cut in mid-pass (${keep:-no -K}): status" 1 "$?"
+    check "input cut in mid-pass (${keep:-no -K}): reported" \
+        grep -qxF "tarnoval: in.bin: the file ended before its size" shrunk.err
+    check "input cut in mid-pass (${keep:-no -K}): input kept" test -e in.bin
+done
 
 # --- an input that ends before its size is a failed read ---
 cp master.bin in.bin

@@ -34,17 +34,22 @@ converted_prefix() {
 }
 
 # --- 1. closed standard streams ---
-# The run completes and says so by its status: the messages are a report,
-# the copy is the product. A descriptor closed by the caller is guarded at
-# start, so the files opened later can never take descriptors 0 to 2 and
-# receive our messages; with 0 and 1 closed the input and the output would
-# otherwise be descriptors 0 and 1, and the summary (or, display on, the
-# screen's transcript) would land in the output file.
-streams=("closed stdout:>&-" "closed stderr:2>&-" "closed stdout and stderr:>&- 2>&-"
-         "all three closed:<&- >&- 2>&-" "closed stdin and stdout:<&- >&-" "stdout on a full device:>/dev/full")
+# The copy is the product: it is made whole, and -K decides on it as ever.
+# The program's own text that cannot be written (standard output closed or
+# full) makes the status 1, with the reason on standard error where that
+# can be written; a report lost on a closed standard error does not. A
+# descriptor closed by the caller is guarded at start, so the files opened
+# later can never take descriptors 0 to 2 and receive our messages; with 0
+# and 1 closed the input and the output would otherwise be descriptors 0
+# and 1, and the summary (or, display on, the screen's transcript) would
+# land in the output file.
+#   what | redirections | status | standard error's reason line
+streams=("closed stdout|>&-|1|tarnoval: standard output: Bad file descriptor" "closed stderr|2>&-|0|"
+         "closed stdout and stderr|>&- 2>&-|1|" "all three closed|<&- >&- 2>&-|1|"
+         "closed stdin and stdout|<&- >&-|1|tarnoval: standard output: Bad file descriptor"
+         "stdout on a full device|>/dev/full|1|tarnoval: standard output: No space left on device")
 for entry in "${streams[@]}"; do
-    what=${entry%%:*}
-    redirections=${entry#*:}
+    IFS='|' read -r what redirections expected_status reason <<< "$entry"
     for mode in -S ""; do
         cp master.bin in.bin
         rm -f out.bin
@@ -52,11 +57,16 @@ for entry in "${streams[@]}"; do
         eval "bounded 10 \"\$TARNOVAL\" $mode -x -K -I in.bin -O out.bin > streams.out 2> streams.err $redirections"
         status=$?
         ended_by_itself "$what ($mode)" "$status"
-        expect_eq "$what ($mode): status of a whole copy" 0 "$status"
+        expect_eq "$what ($mode): status" "$expected_status" "$status"
         whole_copy "$what ($mode)"
         check "$what ($mode): input deleted after the whole copy" test ! -e in.bin
+        [ -z "$reason" ] || check "$what ($mode): the text's failure told" grep -qxF "$reason" streams.err
     done
 done
+# The usage pages, all the text a run without arguments makes.
+bounded 10 "$TARNOVAL" > /dev/full 2> pages.err < /dev/null
+expect_eq "usage pages > /dev/full: status" 1 "$?"
+expect_eq "usage pages > /dev/full: the reason" "tarnoval: standard output: No space left on device" "$(cat pages.err)"
 # The messages written while both files are open: an unavailable clock in
 # mid-pass (display on: the screen's transcript on standard output, then the
 # abnormal end's line on standard error) and a break on a stalled input.
@@ -92,14 +102,15 @@ check "closed stderr: summary still on standard output" grep -qF 'Number of byte
 check "closed stderr: closing block still on standard output" grep -qF 'to the author' closed_err.out
 
 # On a terminal: the screen is given back with stderr closed; with stdout
-# closed nothing is drawn and the copy is still made.
-for redirections in "2>&-" ">&-"; do
+# closed nothing is drawn and the copy is still made, the text lost (status 1).
+for entry in "2>&-|0" ">&-|1"; do
+    IFS='|' read -r redirections expected_status <<< "$entry"
     rm -f out.bin
     # A fresh server each time: a new one on the socket of a server that is
     # still going down can die with it.
     TMUX_SOCKET="tarnoval-e2e-$$-${#redirections}"
     term_start 80 25 "'$TARNOVAL' -I master.bin -O out.bin $redirections"
-    if term_wait_for "[exit 0]" 30; then
+    if term_wait_for "[exit $expected_status]" 30; then
         expect_terminal_back "terminal, $redirections"
         whole_copy "terminal, $redirections"
     fi

@@ -109,6 +109,27 @@ if term_wait_for "[exit 0]" 30; then
 fi
 term_stop
 
+# --- standard output's file is never reserved on: another writer may share
+# it, and a give-back would punch out what that one wrote beyond our end ---
+if [ "$(stat -f -c %T .)" = ext2/ext3 ]; then
+    head -c 8000000 /dev/urandom > big.bin
+    : > shared.log
+    rm -f reads.log
+    TARNOVAL_TEST_SLOW_READ_NAME=big.bin TARNOVAL_TEST_SLOW_READ_MS=100 TARNOVAL_TEST_SLOW_READ_CHUNK=65536 \
+        TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        timeout -k 1 30 "$TARNOVAL" -S -I big.bin -O /dev/stdout >> shared.log 2> shared.err < /dev/null &
+    pid=$!
+    poll_until 10 read_begun reads.log 3 || give_up "standard output's file: the run never read"
+    allocated=$(( $(stat -c %b shared.log) * $(stat -c %B shared.log) ))
+    check "standard output's file on ext4: nothing reserved beyond what was written" \
+        test "$allocated" -lt $(( $(stat -c %s shared.log) + 1048576 ))
+    kill -TERM "$pid"
+    reap "$pid" 10
+    rm -f big.bin shared.log
+else
+    echo "skipped: no reservation on standard output's file (not on ext4 here)"
+fi
+
 # --- names of standard descriptors that the caller closed ---
 rm -f out.bin
 bounded 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > closed.out 2>&1 <&-
@@ -193,6 +214,29 @@ for entry in "${recordings[@]}"; do
         grep -qxF "speaker recording not written: $wav is the run's input or output" wav.err
 done
 rm -f in.lnk old.bin
+# Never under the name of an input that -K deleted, nor of an output that
+# was never opened: the names of the command line are spared even where
+# nothing stands under them at the end.
+cp master.bin in.bin
+rm -f out.bin
+TARNOVAL_SPEAKER_WAV=in.bin bounded 10 "$TARNOVAL" -S -K -T -I in.bin -O out.bin > wav.out 2> wav.err < /dev/null
+check "recording named as the input -K deletes: the input deleted, nothing made there" test ! -e in.bin
+expect_eq "recording named as the input -K deletes: said so" \
+    "speaker recording not written: in.bin is the run's input or output" "$(cat wav.err)"
+rm -f new.bin
+TARNOVAL_SPEAKER_WAV=new.bin bounded 10 "$TARNOVAL" -S -T -I no-such-input -O new.bin > wav.out 2> wav.err < /dev/null
+check "recording named as an output never opened: nothing made there" test ! -e new.bin
+check "recording named as an output never opened: said so" \
+    grep -qxF "speaker recording not written: new.bin is the run's input or output" wav.err
+# A recording that cannot be written is told, with the system's reason.
+#   TARNOVAL_SPEAKER_WAV | reason
+unwritable=("no/such/dir/rec.wav|No such file or directory" "/dev/full|No space left on device")
+for row in "${unwritable[@]}"; do
+    IFS='|' read -r wav reason <<< "$row"
+    TARNOVAL_SPEAKER_WAV=$wav bounded 10 "$TARNOVAL" -S -T -I master.bin -O out.bin > wav.out 2> wav.err < /dev/null
+    expect_eq "recording onto $wav: status as ever" 0 "$?"
+    expect_eq "recording onto $wav: told" "tarnoval: $wav: $reason" "$(cat wav.err)"
+done
 printf 'keep me\n' > other.txt
 TARNOVAL_SPEAKER_WAV=other.txt bounded 10 "$TARNOVAL" -S -I master.bin -O out.bin > wav.out 2>&1 < /dev/null
 expect_eq "no -T: a file named for the recording untouched" "keep me" "$(cat other.txt)"

@@ -20,9 +20,11 @@ runs() {
 # refused BINARY LABEL: status 1, the damage named, no file touched.
 refused() {
     rm -f out.txt
-    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>&1
+    bounded 5 "./$1" -S -I in.txt -O out.txt </dev/null >"$1.out" 2>"$1.err"
     expect_eq "$2: status 1" 1 $?
     check "$2: says it was changed" grep -qF "Integrity check failed: this copy of Tarnoval has been changed or damaged." "$1.out"
+    check "$2: the reason on standard error" \
+        grep -qxF "tarnoval: integrity check failed: the program has been changed or damaged" "$1.err"
     check "$2: touches no file" test ! -e out.txt
 }
 

@@ -29,11 +29,12 @@ early_end_case() {
     expect_eq "$name: output begins with message and contact head" "$expected" "$(head -c ${#expected} "$name.out")"
     expect_eq "$name: standard error" "${expected_err:-}" "$(cat "$name.err")"
 }
-early_end_case no_names 2 $'You Did not enter a input file name\n\n' -S
-early_end_case only_output 2 $'You Did not enter a input file name\n\n' -O x.out
-early_end_case empty_input_arg 2 $'You Did not enter a input file name\n\n' -I "" -O x.out
-early_end_case no_output 2 $'You Did not enter a output file name\n\n' -I sample.txt
-early_end_case plain_argument 2 $'You Did not enter a input file name\n\n' sample.txt -I sample.txt
+no_input='tarnoval: no input file name (-I)' no_output='tarnoval: no output file name (-O)'
+expected_err=$no_input early_end_case no_names 2 $'You Did not enter a input file name\n\n' -S
+expected_err=$no_input early_end_case only_output 2 $'You Did not enter a input file name\n\n' -O x.out
+expected_err=$no_input early_end_case empty_input_arg 2 $'You Did not enter a input file name\n\n' -I "" -O x.out
+expected_err=$no_output early_end_case no_output 2 $'You Did not enter a output file name\n\n' -I sample.txt
+expected_err=$no_input early_end_case plain_argument 2 $'You Did not enter a input file name\n\n' sample.txt -I sample.txt
 expected_err='tarnoval: nothing-here: No such file or directory' early_end_case missing_input 1 $' Failed to open input file nothing-here.\n' -I nothing-here -O x.out
 check "missing input: no output file created" test ! -e x.out
 mkdir adir
@@ -50,6 +51,8 @@ for alias in precious.txt soft.txt hard.txt ./precious.txt; do
     expect_eq "same file via $alias: status" 1 "$status"
     check "same file via $alias: refusal message" grep -qF " Failed to open output file $alias." same_file.out
     check "same file via $alias: reason given" grep -qF "It is the input file itself" same_file.out
+    check "same file via $alias: the reason on standard error" grep -qxF \
+        "tarnoval: $alias: it is the input file itself" same_file.err
     expect_eq "same file via $alias: input untouched" "keep me" "$(cat precious.txt)"
 done
 

@@ -83,48 +83,49 @@ TEST_F(ExitDeletion, EachGuardKeepsTheInputOnItsOwn) {
         DeletionVerdict expected;
     };
     const Case cases[] = {
-        {"without -K, or the pass did not reach the end", [&] { asked = false; }, DeletionVerdict::kept},
+        {"without -K, or the pass did not reach the end", [&] { asked = false; }, DeletionVerdict::copy_incomplete},
         {"a read failed",
          [&] {
              input_stream.failure = {file_pair::Failed::read, EIO};
          },
-         DeletionVerdict::kept},
+         DeletionVerdict::copy_incomplete},
         {"a write or close failed",
          [&] {
              output_stream.failure = {file_pair::Failed::close, EIO};
          },
-         DeletionVerdict::kept},
-        {"the copy is not known to be on disk", [&] { output_stream.on_disk = false; }, DeletionVerdict::kept},
-        {"the name is gone", [&] { ASSERT_EQ(::unlink(input.c_str()), 0); }, DeletionVerdict::kept},
+         DeletionVerdict::copy_incomplete},
+        {"the copy is not known to be on disk", [&] { output_stream.on_disk = false; },
+         DeletionVerdict::copy_not_on_disk},
+        {"the name is gone", [&] { ASSERT_EQ(::unlink(input.c_str()), 0); }, DeletionVerdict::gone},
         {"the name is a symbolic link to the file read",
          [&] {
              input_name = dir + "/link";
              ASSERT_EQ(::symlink(input.c_str(), input_name.c_str()), 0);
          },
-         DeletionVerdict::kept},
+         DeletionVerdict::symbolic_link},
         {"another file renamed over the name",
          [&] {
              write_file(dir + "/other", "xyz");
              ASSERT_EQ(std::rename((dir + "/other").c_str(), input.c_str()), 0);
          },
-         DeletionVerdict::kept_replaced},
+         DeletionVerdict::replaced},
         // The same inode number on another file system.
-        {"the name is on another device", [&] { input_stream.identity.device ^= 1; }, DeletionVerdict::kept_replaced},
+        {"the name is on another device", [&] { input_stream.identity.device ^= 1; }, DeletionVerdict::replaced},
         {"appended to, time set back",
          [&] {
              write_file(input, "def", "ab");
              set_mtime_from_open(0);
          },
-         DeletionVerdict::kept_modified},
-        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); }, DeletionVerdict::kept_modified},
-        {"written a nanosecond later, size kept", [&] { set_mtime_from_open(1); }, DeletionVerdict::kept_modified},
+         DeletionVerdict::modified},
+        {"written a second later, size kept", [&] { set_mtime_from_open(1000000000); }, DeletionVerdict::modified},
+        {"written a nanosecond later, size kept", [&] { set_mtime_from_open(1); }, DeletionVerdict::modified},
         {"rewritten, size and modification time put back",
          [&] {
              write_file(input, "xyz");
              set_mtime_from_open(0);
          },
-         DeletionVerdict::kept_modified},
-        {"write-protected", [&] { ASSERT_EQ(::chmod(input.c_str(), 0444), 0); }, DeletionVerdict::kept},
+         DeletionVerdict::modified},
+        {"write-protected", [&] { ASSERT_EQ(::chmod(input.c_str(), 0444), 0); }, DeletionVerdict::write_protected},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.what);
@@ -145,7 +146,7 @@ TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     file_pair::close_stream(input_stream);
     ASSERT_TRUE(file_pair::open_input(input_stream, fifo, file_pair::Hooks{}));
     input_name = fifo;
-    EXPECT_EQ(verdict(), DeletionVerdict::kept);
+    EXPECT_EQ(verdict(), DeletionVerdict::not_regular);
 }
 
 TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
@@ -161,7 +162,7 @@ TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(verdict() == DeletionVerdict::kept ? 0 : 1);
+        ::_exit(verdict() == DeletionVerdict::write_protected ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

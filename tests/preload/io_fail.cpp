@@ -23,6 +23,8 @@
 // On any file, whether watched or not:
 //
 //   TARNOVAL_TEST_IO_FAIL_DIR_FSYNC=E  fsync of a directory fails with error E
+//   TARNOVAL_TEST_IO_FAIL_FLOCK=E      flock fails with error E (37 ENOLCK:
+//                                      a network mount without a lock service)
 //   TARNOVAL_TEST_UNLINK_GATE=PATH     unlink and unlinkat first create
 //                                      PATH.reached, then wait (up to 60 s)
 //                                      until PATH.go exists
@@ -45,6 +47,7 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,6 +243,14 @@ extern "C" int unlinkat(int directory, const char* path, int flags) {
     log_event("unlink", path);
     if (const char* gate = std::getenv("TARNOVAL_TEST_UNLINK_GATE")) pass_gate(gate);
     return real(directory, path, flags);
+}
+
+extern "C" int flock(int fd, int operation) {
+    static const auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+    const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_FLOCK"));
+    if (error == 0) return real(fd, operation);
+    errno = error;
+    return -1;
 }
 
 extern "C" int fsync(int fd) {
