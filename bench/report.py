@@ -8,8 +8,8 @@ import math
 import statistics
 
 parser = argparse.ArgumentParser()
-for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "note", "machine", "load",
-             "load-end", "base", "idle", "idle-end"):
+for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "note",
+             "machine", "load", "load-end", "base", "idle", "idle-end"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
 disk = args.disk
@@ -34,9 +34,24 @@ def show(value, form="{:.2f}"):
     return "-" if value is None else form.format(value)
 
 
+def core_list(cores):
+    """Cores as ranges: 0-3,8."""
+    numbers = sorted(int(core) for core in cores.split(","))
+    runs = []
+    for number in numbers:
+        if runs and number == runs[-1][1] + 1:
+            runs[-1][1] = number
+        else:
+            runs.append([number, number])
+    return ",".join(f"{low}-{high}" if high > low else f"{low}" for low, high in runs)
+
+
 print()
 print(f"Machine: {args.machine}")
-print(f"Load: {args.load} at the start, {args.load_end} at the end")
+allowed = len(args.allowed.split(","))
+if allowed < int(args.cores):
+    print(f"The benchmark was allowed {allowed} of them (taskset or cpuset): cores {core_list(args.allowed)}")
+print(f"Load: {args.load} at the start, {args.load_end} at the end (the whole machine's)")
 print(f"Every timed run pinned to cores {args.cpus}: {args.idle} % idle over a second before the rounds,"
       f" {args.idle_end} % after them")
 print(f"Files: {args.megabytes} MiB each in {disk} ({args.base}), {args.rounds} interleaved rounds;")

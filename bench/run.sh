@@ -55,15 +55,20 @@ else
     tmpfs_note="tmpfs: skipped (a tmpfs of the benchmark's own needs root, for a private mount namespace)"
 fi
 
-# The quietest cores, by their idle time over a second.
-cpus=${BENCH_CPUS:-$(python3 - <<'PYTHON'
-import time
+# The cores this benchmark may run on: all of the machine's, unless it was
+# started under taskset (or in a cpuset) that allows fewer.
+allowed=$(python3 -c 'import os; print(",".join(str(core) for core in sorted(os.sched_getaffinity(0))))')
+# The quietest two of them, by their idle time over a second.
+cpus=${BENCH_CPUS:-$(python3 - "$allowed" <<'PYTHON'
+import sys, time
+allowed = set(sys.argv[1].split(","))
 def idle():
     cores = {}
     for line in open("/proc/stat"):
         if line.startswith("cpu") and line[3].isdigit():
             fields = line.split()
-            cores[fields[0][3:]] = int(fields[4]) + int(fields[5])
+            if fields[0][3:] in allowed:
+                cores[fields[0][3:]] = int(fields[4]) + int(fields[5])
     return cores
 before = idle(); time.sleep(1); after = idle()
 quiet = sorted(after, key=lambda core: before[core] - after[core])[:2]
@@ -282,6 +287,7 @@ for in in "${sweep[@]}"; do printf '%s\t%s\n' "$in" "$(stat -c %s "$in")"; done 
 
 python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.tsv --disk "$disk" \
     --svg "$svg" --rounds "$rounds" --megabytes "$megabytes" --cpus "$cpus" --note "$tmpfs_note" \
-    --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; kernel $(uname -r)" \
+    --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(getconf _NPROCESSORS_ONLN) cores; kernel $(uname -r)" \
+    --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
     --idle "$idle_start" --idle-end "$(idle_share)"
