@@ -8,7 +8,7 @@ import math
 import statistics
 
 parser = argparse.ArgumentParser()
-for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "note",
+for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "quick", "note",
              "machine", "load", "load-end", "base", "idle", "idle-end"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
@@ -57,6 +57,12 @@ print(f"Every timed run pinned to cores {args.cpus}: {args.idle} % idle over a s
 print(f"Files: {args.megabytes} MiB each in {disk} ({args.base}), {args.rounds} interleaved rounds;")
 print("  each cell the median [min, max] in seconds; x loop and x cat are ratios of medians to the plain")
 print("  read/write loop and to cat writing to the same place")
+# A quick run's files are small enough that start-up is most of each run:
+# its ratios say whether the benchmark works, not whether a target holds.
+quick = args.quick == "1"
+if quick:
+    print(f"  A quick run (BENCH_QUICK=1): at {args.megabytes} MiB start-up is most of each run's time, so its")
+    print("  verdicts are indicative only; the targets hold for a full run")
 if args.note:
     print(f"  {args.note}")
 if min(int(args.idle), int(args.idle_end)) < 80:
@@ -89,6 +95,10 @@ print()
 print("Held to (ratios of medians; text, random bytes):")
 
 
+def verdict_of(met):
+    return ("met" if met else "NOT MET") + (" (indicative)" if quick else "")
+
+
 def held(label, key, reference, target=None):
     values = [ratio((key[0], key[1], source), (reference[0], reference[1], source))
               for source in ("text.txt", "random.bin")]
@@ -97,7 +107,7 @@ def held(label, key, reference, target=None):
         return
     verdict = ""
     if target is not None:
-        verdict = f"   target <= {target:.2f}: " + ("met" if max(values) <= target else "NOT MET")
+        verdict = f"   target <= {target:.2f}: " + verdict_of(max(values) <= target)
     print(f"  {label:52} {values[0]:.2f}, {values[1]:.2f}{verdict}")
 
 
@@ -129,7 +139,7 @@ for label, key, reference in (("1-byte run vs cat", starts[0][1], starts[1][1]),
                               ("--version vs cat --version", starts[3][1], starts[4][1])):
     value = ratio(key, reference)
     if value is not None:
-        print(f"  {label:52} {value:.2f}   target <= 1.30: " + ("met" if value <= 1.30 else "NOT MET"))
+        print(f"  {label:52} {value:.2f}   target <= 1.30: " + verdict_of(value <= 1.30))
 
 print()
 print("Peak memory (KiB, /usr/bin/time -f %M):")

@@ -288,6 +288,6 @@ for in in "${sweep[@]}"; do printf '%s\t%s\n' "$in" "$(stat -c %s "$in")"; done 
 python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.tsv --disk "$disk" \
     --svg "$svg" --rounds "$rounds" --megabytes "$megabytes" --cpus "$cpus" --note "$tmpfs_note" \
     --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(getconf _NPROCESSORS_ONLN) cores; kernel $(uname -r)" \
-    --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" \
+    --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" --quick "$quick" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
     --idle "$idle_start" --idle-end "$(idle_share)"
