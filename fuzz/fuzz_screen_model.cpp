@@ -15,9 +15,9 @@
 
 namespace {
 
-using console::ScreenModel;
-using console::screen_columns;
-using console::screen_rows;
+using pc_model::ScreenModel;
+using pc_model::screen_columns;
+using pc_model::screen_rows;
 
 void check(bool condition) {
     if (!condition) std::abort();
@@ -64,7 +64,7 @@ void check_cursor(const ScreenModel& model) {
 void check_cells(const ScreenModel& model) {
     check(model.text_attribute <= 0x3FF);
     for (const auto& row : model.cells) {
-        for (const console::Cell& cell : row) {
+        for (const pc_model::Cell& cell : row) {
             check(cell.attribute <= 0x3FF);
             check(cell.glyph <= 0x10FFFF);
         }
@@ -77,23 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One model for all inputs (it is large); the reset makes each input start
     // from the same screen, and only reset-cleared parts are ever read.
     static auto* const model = new ScreenModel();
-    console::model_reset(*model);
+    pc_model::model_reset(*model);
     Reader in{data, size};
     while (in.more()) {
         const int column = model->column;
         const int row = model->row;
         switch (in.byte() % 10) {
             case 0:
-                console::model_reset(*model);
+                pc_model::model_reset(*model);
                 check(model->column == 1 && model->row == 1);
                 break;
             case 1:
-                console::model_clear(*model);
+                pc_model::model_clear(*model);
                 check(model->column == 1 && model->row == 1);
                 break;
             case 2: {
                 const int colour = static_cast<std::int16_t>(in.byte() | in.byte() << 8);
-                console::model_set_colour(*model, colour);
+                pc_model::model_set_colour(*model, colour);
                 check(model->column == column && model->row == row);
                 break;
             }
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // Mostly near the screen, edges and just outside included.
                 const int to_column = static_cast<std::int8_t>(in.byte());
                 const int to_row = static_cast<std::int8_t>(in.byte());
-                console::model_move(*model, to_column, to_row);
+                pc_model::model_move(*model, to_column, to_row);
                 const bool on_screen = to_column >= 1 && to_column <= screen_columns && to_row >= 1 &&
                                        to_row <= screen_rows;
                 check(on_screen ? model->column == to_column && model->row == to_row
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 unsigned bells = 0;
                 for (const char c : text) bells += c == '\a' ? 1u : 0u;
                 const unsigned bells_before = model->pending_bells;
-                console::model_print(*model, text);
+                pc_model::model_print(*model, text);
                 check(model->pending_bells == bells_before + bells);
                 if (plain_ascii(text)) {
                     int expect_column = column;
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 5: {
                 const std::string_view text = in.text();
-                console::model_write(*model, text);
+                pc_model::model_write(*model, text);
                 // Every byte below 0x80 is one column, control bytes included.
                 bool ascii = true;
                 for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -138,25 +138,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 6:
-                console::model_set_shape(*model, in.byte() % 2 == 0 ? console::CursorShape::hidden
-                                                                    : console::CursorShape::normal);
+                pc_model::model_set_shape(*model, in.byte() % 2 == 0 ? pc_model::CursorShape::hidden
+                                                                     : pc_model::CursorShape::normal);
                 break;
             case 7:
                 model->keep_scrollback = !model->keep_scrollback;
                 break;
             case 8: {
-                const std::string transcript = console::model_transcript_text(*model);
+                const std::string transcript = pc_model::model_transcript_text(*model);
                 check(transcript.empty() || transcript.back() == '\n');
                 std::size_t lines = 0;
                 for (const char c : transcript) lines += c == '\n' ? 1u : 0u;
-                const std::size_t kept = model->scrolled_total < console::scrollback_lines ? model->scrolled_total
-                                                                                           : console::scrollback_lines;
+                const std::size_t kept = model->scrolled_total < pc_model::scrollback_lines
+                                             ? model->scrolled_total
+                                             : pc_model::scrollback_lines;
                 check(lines <= kept + screen_rows);
                 break;
             }
             case 9: {
                 const int which = in.byte() % screen_rows + 1;
-                const std::string text = console::model_row_text(*model, which);
+                const std::string text = pc_model::model_row_text(*model, which);
                 check(text.size() <= 4 * screen_columns);
                 break;
             }

@@ -80,7 +80,7 @@ void convert_with_display(run_record::RunState& run, std::span<unsigned char> re
             std::min<std::int64_t>(static_cast<std::int64_t>(rest.size()), next_change - run.input_stream.position));
         convert_stretch(run, rest.first(length));
         rest = rest.subspan(length);
-        progress::refresh_progress();
+        progress::refresh_progress(run.progress, run.input_stream.position, run.input_length);
     }
 }
 

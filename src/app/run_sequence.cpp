@@ -171,8 +171,8 @@ int process_entry(int argc, char* argv[]) {
     run_record::RunState& run = run_record::run_state;
     run.delete_input = 0;
     run.beep_on_exit = 0;
-    run.estimate_55_shown = 0;
-    run.estimate_11_shown = 0;
+    run.progress.estimate_55_shown = 0;
+    run.progress.estimate_11_shown = 0;
     run.display_on = 1;
     run.changed_count = 0;
     // A run that a signal ends does not complete: the room reserved for the
@@ -195,7 +195,7 @@ int process_entry(int argc, char* argv[]) {
     console::out("PLEASE WAIT........\n\n");
     open_files();
     run.input_length = run_record::stream_length(run.input_stream);
-    if (run.display_on == 1) progress::draw_progress_screen();
+    if (run.display_on == 1) progress::draw_progress_screen(run.progress);
     convert_pass();
     close_files();
     console::set_cursor_shape(console::CursorShape::normal);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ void leave_on_fatal_signal() {
     if (!state.left) {
         const bool in_place = drawn_in_place();
         state.left = true;
-        if (state.owned && !in_place) write_transcript(transcript_end);
+        if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
     }
     if (program_fatal_hook != nullptr) program_fatal_hook();
 }
@@ -77,16 +78,16 @@ bool write_text(int fd, std::string_view text) {
     } else {
         std::string shown;
         shown.reserve(text.size());
-        for_each_character(text, [&](char32_t glyph) {
+        pc_model::for_each_character(text, [&](char32_t glyph) {
             if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
                 shown += static_cast<char>(glyph);
             } else {
-                append_glyph(shown, console_state.character_set, screen_glyph(glyph));
+                append_glyph(shown, console_state.character_set, pc_model::screen_glyph(glyph));
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
     }
-    if (!ok && fd == terminal.text_fd) console_state.text_failed = true;
+    if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
     return ok;
 }
 
@@ -100,8 +101,9 @@ void start() {
     for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
     state.character_set = character_set_from_locale();
     state.view.character_set = state.character_set;
-    const char* term = std::getenv("TERM");
-    state.view.use_alternate = has_alternate_screen(term != nullptr ? term : "");
+    const char* term = std::getenv("TERM");  // read here only
+    state.term = term != nullptr ? term : "";
+    state.view.use_alternate = pc_model::has_alternate_screen(state.term);
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -117,10 +119,10 @@ void start() {
 
 void send_text_to_standard_error() {
     ConsoleState& state = console_state;
-    if (terminal.text_fd != 1 || state.owned || state.left) return;
+    if (console_state.taken.text_fd != 1 || state.owned || state.left) return;
     // Standard output is the copy from now on: what line mode did to it, if
     // it is a terminal, is undone first, and nothing of ours goes there again.
-    if (terminal.cursor_hidden) show_cursor();
+    if (console_state.taken.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
     const int text_fd = same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
@@ -130,7 +132,7 @@ void send_text_to_standard_error() {
     // shows the copy it would be drawn over it.
     state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
-    terminal.text_fd = text_fd;
+    console_state.taken.text_fd = text_fd;
     sync_line_cursor();
 }
 
@@ -141,7 +143,7 @@ void keep_errors_off_standard_error() {
     if (state.error_fd != 2 || state.left) return;
     // Standard output is another file than standard error here (or the same
     // terminal): the reasons stand among the rest of the text.
-    state.error_fd = terminal.text_fd;
+    state.error_fd = console_state.taken.text_fd;
     state.stderr_on_screen = true;
 }
 
@@ -186,7 +188,7 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && !write_text(terminal.text_fd, text) && state.text_error == 0) {
+    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text) && state.text_error == 0) {
         state.text_error = errno;
     }
     if (!state.left) model_print(state.model, text);
@@ -221,24 +223,37 @@ void report_error(const char* prefix) {
     errno = error;
 }
 
-bool break_requested() { return signal_flags.break_pending != 0; }
+bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
-bool take_break() {
-    const bool pending = signal_flags.break_pending != 0;
-    signal_flags.break_pending = 0;
-    return pending;
-}
+int read_key() { return next_key(); }
+
+void tone_on(unsigned hz) { speaker_on(hz); }
+void wait_ms(unsigned milliseconds) { speaker_wait(milliseconds); }
+void tone_off() { speaker_off(); }
+void keep_recording_off(int fd) { keep_recording_off_file(fd); }
+void keep_recording_off_named(const char* path) { keep_recording_off_path(path); }
+
+WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
+void present_if_due() { present_when_due(); }
+void present_if_changed() { present_when_changed(); }
+
+bool break_requested() { return break_pending(); }
+bool take_break() { return take_pending_break(); }
+void ignore_further_breaks() { ignore_breaks(); }
 
 void leave() {
     ConsoleState& state = console_state;
     if (state.left) return;
     if (presenting()) present_now();
-    finish_speaker();
+    if (const char* refused = finish_speaker(); refused != nullptr) {
+        err("speaker recording not written: %s is the run's input or output\n", refused);
+    }
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;
     give_terminal_back();
-    if (state.owned && !in_place) write_transcript(transcript_end);
+    if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 
 }  // namespace console

@@ -23,18 +23,22 @@
 // moves all of this to standard error: the copy is then the only thing on
 // standard output.
 //
-// This header is the seam of the console's family of files: console.cpp
-// defines the screen, text and presenting operations, descriptors.cpp
-// closed_at_start, keyboard.cpp read_key, speaker.cpp the speaker, and
-// signals.cpp ignore_further_breaks.
+// This header is the console's face and declares its operations only;
+// console.cpp defines every one of them. The work is done in the parts,
+// each of which says in its own header what it holds; no part includes
+// this header.
 #pragma once
 
 #include <cstdarg>
 #include <string_view>
 
+#include "console/wait_result.h"
 #include "pc_model/screen_size.h"
 
 namespace console {
+
+// The cursor shapes are the screen model's.
+using pc_model::CursorShape;
 
 // Process start-up: guards the standard descriptors, decides how the screen
 // is shown, sets every signal disposition and registers the final give-back.
@@ -96,8 +100,6 @@ void keep_recording_off(int fd);
 void keep_recording_off_named(const char* path);
 
 // --- Blocking and leaving ---
-// timeout: only from the console's own timed waits, never from wait_readable.
-enum class WaitResult { ready, timeout, interrupted };
 // Shows the latest frame, then waits until `fd` is readable or a signal
 // needs attention.
 WaitResult wait_readable(int fd);

@@ -1,34 +1,66 @@
-// The console's process-wide record (internal to src/console; defined in
-// console.cpp). The tests read its screen model.
-// Where the text goes, and what is taken from the terminal, is in the
-// terminal's record (console/terminal.h), which signal handlers read.
+// The console's one process-wide record (internal to src/console; defined
+// in console.cpp): how the screen is shown, where the text goes, and what
+// has been taken from the terminal. The tests read its screen model.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <string>
+
+#include <termios.h>
 
 #include "pc_model/presenter.h"
 #include "pc_model/screen_model.h"
 
 namespace console {
 
+enum class KeyboardMode { as_found, no_echo, raw };
+
 struct ConsoleState {
-    ScreenModel model;
-    TerminalView view;
+    // Async-signal-safe part: the stop and fatal signals' handlers read and
+    // write it when they give the terminal back (terminal.cpp), so it holds
+    // only sig_atomic_t flags and plain data. What the program has taken
+    // from the terminal: the cursor hidden, the alternate screen entered,
+    // the keyboard's modes changed, and the descriptors all that went to.
+    // It is noted before the bytes that take something, so that one
+    // give-back undoes just what was taken.
+    struct Taken {
+        // Text, screen and transcript go here: standard output unless the
+        // console's text was sent elsewhere (-1: nowhere).
+        volatile std::sig_atomic_t text_fd = 1;
+        volatile std::sig_atomic_t cursor_hidden = 0;
+        volatile std::sig_atomic_t alternate = 0;
+        // A terminal without an alternate screen drawn on in place, rows 1
+        // to this: giving back puts the cursor on a line of its own below.
+        volatile std::sig_atomic_t in_place_bottom = 0;
+        volatile std::sig_atomic_t modes_changed = 0;
+        int keyboard_fd = -1;  // the terminal keys come from, or -1
+        termios found_modes{};
+        bool have_found_modes = false;
+    };
+    Taken taken;
+
+    // The rest is the program's; a fatal signal's handler only reads the
+    // screen model and the flags below to write the transcript.
+    pc_model::ScreenModel model;
+    pc_model::TerminalView view;
+    KeyboardMode keyboard_mode = KeyboardMode::as_found;
     bool started = false;
-    bool terminal = false;                            // stdout is a terminal that takes escapes
-    bool owned = false;                               // the first clear screen has happened
-    bool left = false;                                // leave() has run
-    bool colour = true;                               // NO_COLOR not set
-    CharacterSet character_set = CharacterSet::utf8;  // of the user's locale
-    bool is_terminal[3] = {};                         // standard descriptors that are terminals
-    bool text_failed = false;                         // a write of the text failed (EPIPE, EIO)
-    bool stderr_on_screen = false;                    // stderr text goes the text's way (same terminal or stream)
-    int error_fd = 2;                                 // standard error text
-    int text_error = 0;                               // errno of the first failed write of the text, 0 if none
-    bool closed_at_start[3] = {};                     // standard descriptors the caller left closed
-    bool foreground = true;                           // that terminal is not another job's now
-    bool awaiting_key = false;                        // a key wait: its prompt is kept on the screen
-    std::size_t lines_written = 0;                    // transcript lines already written as plain text
+    std::string term;                                                     // TERM as found at start, "" when not set
+    bool terminal = false;                                                // stdout is a terminal that takes escapes
+    bool owned = false;                                                   // the first clear screen has happened
+    bool left = false;                                                    // leave() has run
+    bool colour = true;                                                   // NO_COLOR not set
+    pc_model::CharacterSet character_set = pc_model::CharacterSet::utf8;  // of the user's locale
+    bool is_terminal[3] = {};                                             // standard descriptors that are terminals
+    bool text_failed = false;                                             // a write of the text failed (EPIPE, EIO)
+    bool stderr_on_screen = false;  // stderr text goes the text's way (same terminal or stream)
+    int error_fd = 2;               // standard error text
+    int text_error = 0;             // errno of the first failed write of the text, 0 if none
+    bool closed_at_start[3] = {};   // standard descriptors the caller left closed
+    bool foreground = true;         // that terminal is not another job's now
+    bool awaiting_key = false;      // a key wait: its prompt is kept on the screen
+    std::size_t lines_written = 0;  // transcript lines already written as plain text
     long long last_frame_ms = -1000;
     long long last_foreground_check_ms = 0;
     std::string frame;

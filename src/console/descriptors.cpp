@@ -3,8 +3,6 @@
 #include "console/descriptors.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -12,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "console/console_state.h"
 
 namespace console {
@@ -47,8 +44,8 @@ void guard_standard_descriptors() {
 }
 
 bool takes_escapes(int fd) {
-    const char* term = std::getenv("TERM");
-    return ::isatty(fd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    const std::string& term = console_state.term;
+    return ::isatty(fd) == 1 && !term.empty() && term != "dumb";
 }
 
 bool same_terminal(int a, int b) {
@@ -58,7 +55,5 @@ bool same_terminal(int a, int b) {
     if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
     return first.st_rdev == second.st_rdev;
 }
-
-bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
 }  // namespace console

@@ -12,7 +12,6 @@
 
 #include "console/keyboard.h"
 
-#include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
 #include "console/presenting.h"
@@ -24,7 +23,7 @@
 namespace console {
 namespace {
 
-KeyboardState keyboard;
+pc_model::KeyboardState keyboard;
 bool keys_gone = false;                                // the terminal keys came from has gone
 constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 
@@ -32,27 +31,28 @@ constexpr timespec escape_wait{0, 50L * 1000 * 1000};  // the rest of a sequence
 // that terminal itself (a pipe may lead anywhere: `| wc -l` shows nothing)
 // and no write of it failed.
 bool prompt_on_key_terminal() {
-    const int fd = terminal.text_fd;
+    const int fd = console_state.taken.text_fd;
     if (fd < 0 || console_state.text_failed || ::isatty(fd) != 1) return false;
-    if (terminal.keyboard_fd == 0) return same_terminal(0, fd);
+    if (console_state.taken.keyboard_fd == 0) return same_terminal(0, fd);
     // Keys from the controlling terminal: the text must be on it.
     return ::tcgetsid(fd) == ::getsid(0);
 }
 
 bool someone_can_answer() {
-    return !keys_gone && terminal.keyboard_fd >= 0 && in_foreground(terminal.keyboard_fd) && prompt_on_key_terminal();
+    return !keys_gone && console_state.taken.keyboard_fd >= 0 && in_foreground(console_state.taken.keyboard_fd) &&
+           prompt_on_key_terminal();
 }
 
 int read_terminal_key() {
-    const int keyboard_fd = terminal.keyboard_fd;
-    const KeyboardMode before = terminal.mode;
+    const int keyboard_fd = console_state.taken.keyboard_fd;
+    const KeyboardMode before = console_state.keyboard_mode;
     set_keyboard_mode(KeyboardMode::raw);
     int key = -1;
     while (key < 0) {
         const bool partial = keyboard.length > 0;
         const WaitResult wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
         if (wake == WaitResult::interrupted) {
-            if (signal_flags.break_pending) {
+            if (break_pending()) {
                 key = 0;
                 break;
             }
@@ -90,12 +90,12 @@ void start_keyboard() {
     remember_keyboard_modes(::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
-int read_key() {
+int next_key() {
     console_state.awaiting_key = true;
     present_now();
     write_plain_so_far();  // the prompt stands before its wait
     int key = keyboard_take(keyboard, false);
-    if (key < 0) key = signal_flags.break_pending || !someone_can_answer() ? 0 : read_terminal_key();
+    if (key < 0) key = break_pending() || !someone_can_answer() ? 0 : read_terminal_key();
     console_state.awaiting_key = false;
     return key;
 }

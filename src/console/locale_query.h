@@ -6,6 +6,6 @@
 
 namespace console {
 
-CharacterSet character_set_from_locale();
+pc_model::CharacterSet character_set_from_locale();
 
 }  // namespace console

@@ -10,7 +10,6 @@
 
 #include <sys/ioctl.h>
 
-#include "console/console.h"
 #include "console/console_state.h"
 #include "console/monotonic_clock.h"
 #include "console/signals.h"
@@ -26,10 +25,10 @@ constexpr long long foreground_check_ms = 200;
 
 void query_size() {
     winsize size{};
-    if (::ioctl(terminal.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (::ioctl(console_state.taken.text_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         view_resize(console_state.view, size.ws_col, size.ws_row);
     } else {
-        view_resize(console_state.view, screen_columns, screen_rows);
+        view_resize(console_state.view, pc_model::screen_columns, pc_model::screen_rows);
     }
 }
 
@@ -37,9 +36,9 @@ void query_size() {
 // to the foreground: the terminal is taken (again) only in the foreground.
 void take_terminal_if_foreground() {
     ConsoleState& state = console_state;
-    if (state.terminal) state.foreground = in_foreground(terminal.text_fd);
+    if (state.terminal) state.foreground = in_foreground(console_state.taken.text_fd);
     state.last_foreground_check_ms = coarse_ms();
-    set_keyboard_mode(terminal.mode);
+    set_keyboard_mode(console_state.keyboard_mode);
     if (presenting()) {
         state.view.alternate = false;
         state.view.cursor_visible = -1;
@@ -90,8 +89,8 @@ void keep_prompt_on_screen() {
 void sync_line_cursor() {
     const ConsoleState& state = console_state;
     if (!state.terminal || !state.foreground || state.owned || state.left) return;
-    const bool hide = state.model.shape == CursorShape::hidden;
-    if (hide == (terminal.cursor_hidden != 0)) return;
+    const bool hide = state.model.shape == pc_model::CursorShape::hidden;
+    if (hide == (console_state.taken.cursor_hidden != 0)) return;
     if (hide) {
         hide_cursor();
     } else {
@@ -103,7 +102,7 @@ void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model, console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
-            if (!write_all(terminal.text_fd, bytes, length)) console_state.text_failed = true;
+            if (!write_all(console_state.taken.text_fd, bytes, length)) console_state.text_failed = true;
         },
         nullptr, console_state.lines_written, end_line);
 }
@@ -116,7 +115,7 @@ void take_screen() {
     if (!state.terminal) return;
     query_size();
     state.view.alternate = false;
-    if (terminal.mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
+    if (console_state.keyboard_mode == KeyboardMode::as_found) set_keyboard_mode(KeyboardMode::no_echo);
 }
 
 void present_now() {
@@ -136,7 +135,7 @@ bool drawn_in_place() { return presenting() && !console_state.view.use_alternate
 
 void leave_in_place() {
     const ConsoleState& state = console_state;
-    const TerminalView& view = state.view;
+    const pc_model::TerminalView& view = state.view;
     const int row = state.model.row - view.top;
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
     // A cursor below the window's last row goes to a line below it.
@@ -155,28 +154,26 @@ void write_plain_so_far() {
     state.lines_written = end_line;
 }
 
-void present_if_changed() {
+void present_when_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
 }
 
-void present_if_due() {
+void present_when_due() {
     if (signal_flags.resumed) take_signals();
     check_foreground_if_due();
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_if_changed();
+    present_when_changed();
 }
 
 void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(terminal.text_fd, bytes.data(), bytes.size());
+    if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
 }
-
-namespace {
 
 // A trickling input must not drive frames past the frame rate: a change
 // waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_ready(int fd, short events) {
+WaitResult wait_presenting(int fd, short events) {
     for (;;) {
         timespec until_due{};
         const timespec* limit = nullptr;
@@ -199,15 +196,10 @@ WaitResult wait_ready(int fd, short events) {
                 check_foreground_if_due();
                 continue;  // the frame is due now
             case WaitResult::interrupted:
-                if (!signal_flags.break_pending) present_now();
+                if (!break_pending()) present_now();
                 return WaitResult::interrupted;
         }
     }
 }
-
-}  // namespace
-
-WaitResult wait_readable(int fd) { return wait_ready(fd, POLLIN); }
-WaitResult wait_writable(int fd) { return wait_ready(fd, POLLOUT); }
 
 }  // namespace console

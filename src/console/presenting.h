@@ -5,10 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/wait_result.h"
+
 namespace console {
 
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
+// console.h's present_if_due and present_if_changed.
+void present_when_due();
+void present_when_changed();
+// console.h's wait_readable (`events` POLLIN) and wait_writable (POLLOUT):
+// frames go on at the frame rate while the wait lasts.
+WaitResult wait_presenting(int fd, short events);
 // Line mode on a terminal: writes `bytes` straight to it.
 void line_mode_bytes(std::string_view bytes);
 // Line mode on a terminal in the foreground: the cursor as the model has it.

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "console/console.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -148,7 +147,7 @@ void set_signal_dispositions() {
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
-void ignore_further_breaks() {
+void ignore_breaks() {
     struct sigaction ignore {};
     sigemptyset(&ignore.sa_mask);
     ignore.sa_handler = SIG_IGN;
@@ -157,8 +156,14 @@ void ignore_further_breaks() {
 
 void set_fatal_hook(void (*hook)()) { fatal_hook = hook; }
 
-bool signal_needs_attention() {
-    return signal_flags.break_pending || signal_flags.resize_pending || signal_flags.resumed;
+bool break_pending() { return signal_flags.break_pending != 0; }
+
+bool take_pending_break() {
+    const bool pending = break_pending();
+    signal_flags.break_pending = 0;
+    return pending;
 }
+
+bool signal_needs_attention() { return break_pending() || signal_flags.resize_pending || signal_flags.resumed; }
 
 }  // namespace console

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "console/console_state.h"
 #include "console/file_identity.h"
 #include "console/monotonic_clock.h"
@@ -31,13 +30,13 @@ namespace {
 constexpr std::uint64_t beep_gap_us = std::uint64_t{30} * 1000;
 
 struct Speaker {
-    SpeakerPorts ports;
+    pc_model::SpeakerPorts ports;
     std::uint32_t sounding = 0;
     bool checked_console = false;
     int console_fd = -1;  // a virtual console that takes KIOCSOUND
     std::uint64_t silent_since_us = 0;
     bool ever_sounded = false;
-    WavRecording recording;
+    pc_model::WavRecording recording;
     FileIdentity kept_off[4];  // the run's named files and the files it opened
     int kept_off_count = 0;
     std::string kept_off_names[2];  // looked at again at the end: a file made since
@@ -48,7 +47,7 @@ Speaker speaker;
 int virtual_console() {
     if (!speaker.checked_console) {
         speaker.checked_console = true;
-        for (const int fd : {static_cast<int>(terminal.text_fd), 0}) {
+        for (const int fd : {static_cast<int>(console_state.taken.text_fd), 0}) {
             char type = 0;
             if (::isatty(fd) == 1 && ::ioctl(fd, KDGKBTYPE, &type) == 0) {
                 speaker.console_fd = fd;
@@ -94,12 +93,12 @@ void ring_bell() {
 }
 
 void sound_changed() {
-    const std::uint32_t divisor = sounding_divisor(speaker.ports);
+    const std::uint32_t divisor = pc_model::sounding_divisor(speaker.ports);
     if (divisor == speaker.sounding) return;
     const std::uint64_t now = now_us();
     const bool starts = speaker.sounding == 0;
     speaker.sounding = divisor;
-    if (recording_path() != nullptr) wav_record(speaker.recording, now, divisor);
+    if (recording_path() != nullptr) pc_model::wav_record(speaker.recording, now, divisor);
     const int fd = virtual_console();
     if (fd >= 0 && ::ioctl(fd, KIOCSOUND, static_cast<unsigned long>(divisor)) == 0) return;
     if (divisor == 0) {
@@ -112,27 +111,27 @@ void sound_changed() {
 
 }  // namespace
 
-void tone_on(unsigned hz) {
+void speaker_on(unsigned hz) {
     present_now();
-    speaker_tone_on(speaker.ports, hz);
+    pc_model::speaker_tone_on(speaker.ports, hz);
     sound_changed();
 }
 
-void tone_off() {
-    speaker_tone_off(speaker.ports);
+void speaker_off() {
+    pc_model::speaker_tone_off(speaker.ports);
     sound_changed();
 }
 
-void wait_ms(unsigned milliseconds) {
+void speaker_wait(unsigned milliseconds) {
     present_now();
     // Every wait ends: one that runs out has waited its time, and the clock
     // only counts what a signal cut short (a clock that cannot be read
     // counts nothing, so the rest is waited again, never for ever).
     std::uint64_t left = static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
     std::uint64_t before = now_us();
-    while (left > 0 && !signal_flags.break_pending) {
+    while (left > 0 && !break_pending()) {
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) != WaitResult::interrupted || signal_flags.break_pending) return;
+        if (wait_for(-1, &timeout) != WaitResult::interrupted || break_pending()) return;
         present_now();
         const std::uint64_t now = now_us();
         const std::uint64_t passed = now > before ? now - before : 0;
@@ -141,12 +140,12 @@ void wait_ms(unsigned milliseconds) {
     }
 }
 
-void keep_recording_off(int fd) {
+void keep_recording_off_file(int fd) {
     FileIdentity file;
     if (identity_of(fd, file)) remember_kept_off(file);
 }
 
-void keep_recording_off_named(const char* path) {
+void keep_recording_off_path(const char* path) {
     if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
     speaker.kept_off_names[speaker.kept_off_name_count++] = path;
     // As it is now, too: by the end it may be gone (-K), its inode another file's.
@@ -154,14 +153,14 @@ void keep_recording_off_named(const char* path) {
     if (::stat(path, &now) == 0) remember_kept_off(identity_of(now));
 }
 
-void finish_speaker() {
+const char* finish_speaker() {
     if (speaker.sounding != 0) {
-        speaker_tone_off(speaker.ports);
+        pc_model::speaker_tone_off(speaker.ports);
         sound_changed();
     }
     const char* path = recording_path();
     // Nothing sounded: a file named there is neither made nor cut.
-    if (path == nullptr || speaker.recording.changes.empty()) return;
+    if (path == nullptr || speaker.recording.changes.empty()) return nullptr;
     // A file made just now is none of the run's. One that exists is opened
     // without emptying, so that the run's own files can be told by their
     // identity first (a deleted input's inode number may already belong to
@@ -170,16 +169,16 @@ void finish_speaker() {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const bool made_now = fd >= 0;
     if (!made_now && errno == EEXIST) fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return nullptr;
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && !made_now && kept_off(identity_of(opened))) {
         ::close(fd);
-        err("speaker recording not written: %s is the run's input or output\n", path);
-        return;
+        return path;
     }
-    const std::string file = wav_file(speaker.recording);
+    const std::string file = pc_model::wav_file(speaker.recording);
     if (::ftruncate(fd, 0) == 0 || !S_ISREG(opened.st_mode)) write_all(fd, file.data(), file.size());
     ::close(fd);
+    return nullptr;
 }
 
 }  // namespace console

@@ -4,12 +4,10 @@
 
 #include <unistd.h>
 
+#include "console/console_state.h"
 #include "console/write_all.h"
 
 namespace console {
-
-Terminal terminal;
-
 namespace {
 
 constexpr std::string_view cursor_hide = "\x1b[?25l";
@@ -17,7 +15,7 @@ constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool write_text_fd(std::string_view bytes) {
-    const int fd = terminal.text_fd;
+    const int fd = console_state.taken.text_fd;
     return fd < 0 || write_all(fd, bytes.data(), bytes.size());
 }
 
@@ -45,23 +43,23 @@ sigset_t block_ttou() {
 }
 
 void restore_found_modes() {
-    if (!terminal.have_found_modes || !terminal.modes_changed) return;
+    if (!console_state.taken.have_found_modes || !console_state.taken.modes_changed) return;
     const sigset_t previous = block_ttou();
-    ::tcsetattr(terminal.keyboard_fd, TCSANOW, &terminal.found_modes);
-    terminal.modes_changed = 0;
+    ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &console_state.taken.found_modes);
+    console_state.taken.modes_changed = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
 
-bool write_frame(const TerminalView& view, std::string_view frame) {
+bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
-    if (view.alternate && view.use_alternate) terminal.alternate = 1;
+    if (view.alternate && view.use_alternate) console_state.taken.alternate = 1;
     if (!view.use_alternate) {
-        const int shown = screen_rows - view.top;
-        terminal.in_place_bottom = view.terminal_rows < shown ? view.terminal_rows : shown;
+        const int shown = pc_model::screen_rows - view.top;
+        console_state.taken.in_place_bottom = view.terminal_rows < shown ? view.terminal_rows : shown;
     }
-    if (view.cursor_visible == 0) terminal.cursor_hidden = 1;
+    if (view.cursor_visible == 0) console_state.taken.cursor_hidden = 1;
     return frame.empty() || write_text_fd(frame);
 }
 
@@ -78,23 +76,24 @@ bool leave_drawing_at(int row, int column, bool new_line) {
         bytes[used++] = '\r';
         bytes[used++] = '\n';
     }
-    terminal.in_place_bottom = 0;
+    console_state.taken.in_place_bottom = 0;
     return write_text_fd(std::string_view(bytes, used));
 }
 
 void hide_cursor() {
-    terminal.cursor_hidden = 1;
+    console_state.taken.cursor_hidden = 1;
     write_text_fd(cursor_hide);
 }
 
 void show_cursor() {
     write_text_fd(cursor_show);
-    terminal.cursor_hidden = 0;
+    console_state.taken.cursor_hidden = 0;
 }
 
 void remember_keyboard_modes(int fd) {
-    terminal.keyboard_fd = fd;
-    terminal.have_found_modes = fd >= 0 && ::isatty(fd) == 1 && ::tcgetattr(fd, &terminal.found_modes) == 0;
+    console_state.taken.keyboard_fd = fd;
+    console_state.taken.have_found_modes = fd >= 0 && ::isatty(fd) == 1 &&
+                                           ::tcgetattr(fd, &console_state.taken.found_modes) == 0;
 }
 
 bool in_foreground(int fd) {
@@ -105,14 +104,14 @@ bool in_foreground(int fd) {
 }
 
 void set_keyboard_mode(KeyboardMode mode) {
-    terminal.mode = mode;
-    if (!terminal.have_found_modes) return;
+    console_state.keyboard_mode = mode;
+    if (!console_state.taken.have_found_modes) return;
     if (mode == KeyboardMode::as_found) {
         restore_found_modes();
         return;
     }
-    if (!in_foreground(terminal.keyboard_fd)) return;
-    termios modes = terminal.found_modes;
+    if (!in_foreground(console_state.taken.keyboard_fd)) return;
+    termios modes = console_state.taken.found_modes;
     if (mode == KeyboardMode::no_echo) {
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     } else {
@@ -122,22 +121,22 @@ void set_keyboard_mode(KeyboardMode mode) {
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
     }
-    terminal.modes_changed = 1;
-    ::tcsetattr(terminal.keyboard_fd, TCSANOW, &modes);
+    console_state.taken.modes_changed = 1;
+    ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
-    if (terminal.alternate) {
+    if (console_state.taken.alternate) {
         write_text_fd(leave_alternate);
-    } else if (terminal.in_place_bottom > 0) {
-        leave_drawing_at(terminal.in_place_bottom, 1, true);  // below the drawing
-    } else if (terminal.cursor_hidden) {
+    } else if (console_state.taken.in_place_bottom > 0) {
+        leave_drawing_at(console_state.taken.in_place_bottom, 1, true);  // below the drawing
+    } else if (console_state.taken.cursor_hidden) {
         write_text_fd(cursor_show);
     }
-    terminal.alternate = 0;
-    terminal.in_place_bottom = 0;
-    terminal.cursor_hidden = 0;
+    console_state.taken.alternate = 0;
+    console_state.taken.in_place_bottom = 0;
+    console_state.taken.cursor_hidden = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

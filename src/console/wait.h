@@ -6,7 +6,7 @@
 
 #include <poll.h>
 
-#include "console/console.h"
+#include "console/wait_result.h"
 
 namespace console {
 

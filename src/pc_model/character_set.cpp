@@ -2,7 +2,7 @@
 
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 bool is_control(char32_t glyph) { return glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0); }
@@ -97,4 +97,4 @@ void append_glyph(std::string& out, CharacterSet set, char32_t glyph) {
     out.append(bytes, encode_glyph(set, glyph, bytes));
 }
 
-}  // namespace console
+}  // namespace pc_model

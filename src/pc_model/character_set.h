@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace pc_model {
 
 enum class CharacterSet { utf8, latin1, latin9, ascii };
 
@@ -24,4 +24,4 @@ CharacterSet character_set_named(std::string_view codeset, bool c_locale);
 std::size_t encode_glyph(CharacterSet set, char32_t glyph, char out[4]);
 void append_glyph(std::string& out, CharacterSet set, char32_t glyph);
 
-}  // namespace console
+}  // namespace pc_model

@@ -4,7 +4,7 @@
 
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 struct Sequence {
@@ -122,4 +122,4 @@ int keyboard_take(KeyboardState& state, bool complete) {
     return code >= 0 ? code : '?';
 }
 
-}  // namespace console
+}  // namespace pc_model

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace console {
+namespace pc_model {
 
 struct KeyboardState {
     unsigned char bytes[64];  // read from the terminal, not yet taken
@@ -22,4 +22,4 @@ void keyboard_feed(KeyboardState& state, std::string_view bytes);
 // bytes came in time), what stands is taken as it is.
 int keyboard_take(KeyboardState& state, bool complete);
 
-}  // namespace console
+}  // namespace pc_model

@@ -4,7 +4,7 @@
 
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 // PC colour order (blue 1, green 2, cyan 3, red 4, magenta 5, brown 6)
@@ -127,4 +127,4 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     if (model.pending_bells > 0) frame += '\a';
 }
 
-}  // namespace console
+}  // namespace pc_model

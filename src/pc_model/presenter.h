@@ -8,7 +8,7 @@
 #include "pc_model/character_set.h"
 #include "pc_model/screen_model.h"
 
-namespace console {
+namespace pc_model {
 
 // What the terminal shows of the model, as far as the presenter knows.
 struct TerminalView {
@@ -44,4 +44,4 @@ std::string sgr_sequence(Attribute attribute, bool colour);
 // when the model's shape is hidden or the cursor is off the terminal).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
-}  // namespace console
+}  // namespace pc_model

@@ -2,7 +2,7 @@
 
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 void scroll_up(ScreenModel& model, Attribute fill) {
@@ -210,4 +210,4 @@ std::string model_row_text(const ScreenModel& model, int row) {
     return text;
 }
 
-}  // namespace console
+}  // namespace pc_model

@@ -13,7 +13,7 @@
 #include "pc_model/character_set.h"
 #include "pc_model/screen_size.h"
 
-namespace console {
+namespace pc_model {
 
 // Attribute: the PC byte (foreground bits 0-3, background 4-6, blink 7)
 // plus two marks for "the terminal's own colour", which is what the
@@ -85,4 +85,4 @@ std::string model_transcript_text(const ScreenModel& model);
 // Row `row` (from 1) as UTF-8, trailing blanks dropped (for tests).
 std::string model_row_text(const ScreenModel& model, int row);
 
-}  // namespace console
+}  // namespace pc_model

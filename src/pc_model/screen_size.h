@@ -2,11 +2,11 @@
 // and the screen model share.
 #pragma once
 
-namespace console {
+namespace pc_model {
 
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
 
 enum class CursorShape { hidden, normal };
 
-}  // namespace console
+}  // namespace pc_model

@@ -1,6 +1,6 @@
 #include "pc_model/speaker_ports.h"
 
-namespace console {
+namespace pc_model {
 
 void port_write(SpeakerPorts& ports, std::uint16_t port, std::uint8_t value) {
     switch (port) {
@@ -46,4 +46,4 @@ void speaker_tone_on(SpeakerPorts& ports, unsigned hz) {
 
 void speaker_tone_off(SpeakerPorts& ports) { port_write(ports, 0x61, static_cast<std::uint8_t>(ports.port_61 & ~3)); }
 
-}  // namespace console
+}  // namespace pc_model

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace pc_model {
 
 inline constexpr std::uint32_t timer_hz = 1193181;
 
@@ -30,4 +30,4 @@ void speaker_tone_on(SpeakerPorts& ports, unsigned hz);
 // Gate bits 0 and 1 cleared.
 void speaker_tone_off(SpeakerPorts& ports);
 
-}  // namespace console
+}  // namespace pc_model

@@ -1,6 +1,6 @@
 #include "pc_model/terminal_kinds.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 // Terminal types without an alternate screen: the Linux and BSD consoles,
@@ -19,4 +19,4 @@ bool has_alternate_screen(std::string_view term) {
     return true;
 }
 
-}  // namespace console
+}  // namespace pc_model

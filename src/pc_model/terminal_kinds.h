@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace console {
+namespace pc_model {
 
 // False for the listed types and their variants ("linux", "linux-16color",
 // "vt100", "vt220-8bit" ...); true for every other type.
 bool has_alternate_screen(std::string_view term);
 
-}  // namespace console
+}  // namespace pc_model

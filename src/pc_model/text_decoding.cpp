@@ -1,6 +1,6 @@
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 // Laid out by hand: eight or sixteen code points a row, in order.
@@ -103,4 +103,4 @@ void append_utf8(std::string& out, char32_t glyph) {
     out.append(bytes, encode_utf8(glyph, bytes));
 }
 
-}  // namespace console
+}  // namespace pc_model

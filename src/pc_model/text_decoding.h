@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace pc_model {
 
 // The Unicode character that code page 437 shows for `byte` (0x00 is a
 // blank, 0x01-0x1F and 0x7F the PC's glyphs).
@@ -77,4 +77,4 @@ void for_each_character(std::string_view text, Emit&& emit) {
     }
 }
 
-}  // namespace console
+}  // namespace pc_model

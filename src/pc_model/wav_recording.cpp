@@ -2,7 +2,7 @@
 
 #include "pc_model/speaker_ports.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 constexpr std::size_t max_changes = 4096;
@@ -66,4 +66,4 @@ std::string wav_file(const WavRecording& recording) {
     return file;
 }
 
-}  // namespace console
+}  // namespace pc_model

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace pc_model {
 
 struct SpeakerChange {
     std::uint64_t time_us;  // any clock, microseconds
@@ -30,4 +30,4 @@ std::vector<std::int16_t> wav_samples(const WavRecording& recording);
 // A whole WAV file: RIFF header and the samples.
 std::string wav_file(const WavRecording& recording);
 
-}  // namespace console
+}  // namespace pc_model

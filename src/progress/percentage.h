@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "progress/screen_layout.h"
+
 namespace progress {
 
 inline constexpr float estimate_11_threshold = 11.0f;
 inline constexpr float estimate_55_threshold = 55.0f;
-inline constexpr int bar_cells = 50;
 
 // Division first, then the product, in double; kept in single precision.
 // Only for a known length (above 0). An input that has grown past its

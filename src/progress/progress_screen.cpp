@@ -4,17 +4,11 @@
 
 #include "console/console.h"
 #include "progress/percentage.h"
-#include "progress/shown.h"
+#include "progress/screen_layout.h"
 #include "screen_header/screen_header.h"
 
 namespace progress {
 namespace {
-
-constexpr int frame_left = 14;  // columns 14 to 65
-constexpr int frame_width = 52;
-constexpr int bar_row = 9;
-constexpr int park_column = 1;
-constexpr int park_row = 21;
 
 // Code page 437 frame characters.
 constexpr char double_horizontal = '\xCD';
@@ -27,26 +21,29 @@ constexpr std::array<char, bar_cells> full_blocks = [] {
     return blocks;
 }();
 
-// 13 blanks, the 52 frame columns, a line feed, the terminating zero.
-using FrameLine = std::array<char, 13 + frame_width + 2>;
+// The margin's blanks, the frame's columns, a line feed, the terminating zero.
+using FrameLine = std::array<char, frame_margin + frame_width + 2>;
 
-// One row of the frame: edge characters in columns 14 and 65, `fill` between
-// them and, where `tick` is not zero, `tick` at every fifth column from 20 to 60.
+// One row of the frame: edge characters in its first and last column,
+// `fill` between them and, where `tick` is not zero, `tick` at the scale's
+// tick columns.
 constexpr FrameLine frame_line(char left, char fill, char tick, char right) {
     FrameLine line{};
-    for (int i = 0; i < 13; ++i) line[static_cast<std::size_t>(i)] = ' ';
+    for (int i = 0; i < frame_margin; ++i) line[static_cast<std::size_t>(i)] = ' ';
     for (int column = frame_left; column < frame_left + frame_width; ++column) {
         char c = fill;
         if (column == frame_left) c = left;
         else if (column == frame_left + frame_width - 1) c = right;
-        else if (tick != 0 && column >= 20 && column <= 60 && column % 5 == 0) c = tick;
+        else if (tick != 0 && column >= first_tick_column && column <= last_tick_column &&
+                 (column - first_tick_column) % tick_spacing == 0)
+            c = tick;
         // cppcheck-suppress containerOutOfBounds ; FrameLine holds 67 characters (false positive)
         line[static_cast<std::size_t>(column - 1)] = c;
     }
     // cppcheck-suppress containerOutOfBounds
-    line[13 + frame_width] = '\n';
+    line[frame_margin + frame_width] = '\n';
     // cppcheck-suppress containerOutOfBounds
-    line[13 + frame_width + 1] = '\0';
+    line[frame_margin + frame_width + 1] = '\0';
     return line;
 }
 
@@ -56,7 +53,7 @@ constexpr FrameLine tick_divider = frame_line('\xCC', double_horizontal, '\xCF',
 constexpr FrameLine divider = frame_line('\xCC', double_horizontal, 0, '\xB9');
 constexpr FrameLine bottom_edge = frame_line('\xC8', double_horizontal, 0, '\xBC');
 
-// Rows 8 to 18.
+// Rows 8 to 18, top to bottom.
 // Laid out by hand.
 // clang-format off
 constexpr std::array<const FrameLine*, 11> frame_rows{
@@ -67,10 +64,10 @@ constexpr std::array<const FrameLine*, 11> frame_rows{
 
 }  // namespace
 
-ShownState shown_state;
-
-void draw_progress_screen() {
-    shown_state = ShownState{};
+void draw_progress_screen(run_record::ProgressShown& shown) {
+    shown.bar_cells = 0;
+    shown.elapsed_seconds.reset();
+    shown.parked = true;
     console::clear_screen();
     screen_header::print_header();
     console::out("PLEASE WAIT........\n");
@@ -79,17 +76,17 @@ void draw_progress_screen() {
     console::out("\n\n");
 }
 
-void draw_progress_bar(std::int16_t whole_percentage) {
+void draw_progress_bar(run_record::ProgressShown& shown, std::int16_t whole_percentage) {
     int cells = bar_cell_count(whole_percentage);
     if (cells <= 0) return;
     if (cells > bar_cells) cells = bar_cells;  // never past column 64
     console::set_text_colour(14);
     // Nothing but the bar writes on its row during the pass, so a cell once
     // drawn stays: only the new ones are written, in one piece.
-    if (cells > shown_state.bar_cells) {
-        console::move_cursor(frame_left + 1 + shown_state.bar_cells, bar_row);
-        console::console_write("%.*s", cells - shown_state.bar_cells, full_blocks.data());
-        shown_state.bar_cells = cells;
+    if (cells > shown.bar_cells) {
+        console::move_cursor(bar_first_column + shown.bar_cells, bar_row);
+        console::console_write("%.*s", cells - shown.bar_cells, full_blocks.data());
+        shown.bar_cells = cells;
     }
     console::move_cursor(park_column, park_row);
 }

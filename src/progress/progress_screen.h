@@ -1,12 +1,18 @@
 // The full-screen progress display: frame, 50-cell bar, elapsed time and
-// the estimates at 11 % and 55 %.
+// the estimates at 11 % and 55 %. What it shows is kept in `shown`, the
+// run record's; the refresh is in refresh.h.
 #pragma once
 
 #include <cstdint>
 
+#include "run_record/run_state.h"
+
 namespace progress {
 
-void draw_progress_screen();
-void draw_progress_bar(std::int16_t whole_percentage);
+// The start: clears the screen and draws the header, the scale and the
+// frame; `shown`'s screen part starts anew (the estimates' flags stay).
+void draw_progress_screen(run_record::ProgressShown& shown);
+// The bar for a whole percentage: a cell for every two percent.
+void draw_progress_bar(run_record::ProgressShown& shown, std::int16_t whole_percentage);
 
 }  // namespace progress

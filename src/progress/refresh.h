@@ -1,11 +1,16 @@
 // The progress screen's refresh after a byte.
 #pragma once
 
+#include <cstdint>
+
+#include "run_record/run_state.h"
+
 namespace progress {
 
-// Reads the input stream's position and length from the run record. With a
-// length of 0 (an input whose size cannot be known) it shows only the
-// elapsed time; past the length it shows 100 %.
-void refresh_progress();
+// The screen for `position` bytes read of `input_length`, over what
+// `shown` says the screen shows. With a length of 0 (an input whose size
+// cannot be known) it shows only the elapsed time; past the length it
+// shows 100 %.
+void refresh_progress(run_record::ProgressShown& shown, std::int64_t position, std::int64_t input_length);
 
 }  // namespace progress

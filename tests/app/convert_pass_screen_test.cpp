@@ -57,24 +57,21 @@ std::vector<std::int64_t> change_points(std::int64_t length) {
     return points;
 }
 
-void use_clock(const TickClock& clock) {
-    progress_test::clock = [&clock] { return clock.at(run_record::run_state.input_stream.position); };
-}
-
 // The reference run: a refresh after every byte; snapshots at `wanted`.
 std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickClock& clock,
                                                const std::set<std::int64_t>& wanted) {
     progress_test::reset_all();
-    use_clock(clock);
-    run_record::run_state.input_length = length;
-    progress::draw_progress_screen();
+    std::int64_t position = 0;
+    progress_test::clock = [&clock, &position] { return clock.at(position); };
+    run_record::ProgressShown shown;
+    progress::draw_progress_screen(shown);
     progress_test::ReferenceFlags flags;
     std::map<std::int64_t, Snapshot> shots;
-    for (std::int64_t p = 1; p <= length; ++p) {
-        run_record::run_state.input_stream.position = p;
-        progress_test::reference_refresh(p, length, flags);
-        if (wanted.count(p) != 0) shots.emplace(p, progress_test::take_snapshot());
+    for (position = 1; position <= length; ++position) {
+        progress_test::reference_refresh(position, length, flags);
+        if (wanted.count(position) != 0) shots.emplace(position, progress_test::take_snapshot());
     }
+    progress_test::clock = [] { return std::int64_t{0}; };  // it refers to this frame's locals
     return shots;
 }
 
@@ -104,7 +101,10 @@ class RealPass : public ::testing::Test {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
         progress_test::reset_all();
+        // The pass runs on the run record, as the run sequence leaves it:
+        // from its start values, the files open, the length taken.
         run_record::RunState& run = run_record::run_state;
+        run = run_record::RunState{};
         std::map<std::int64_t, Snapshot> shots;
         std::int64_t last_position = -1;
         progress_test::clock = [&] {
@@ -116,7 +116,7 @@ class RealPass : public ::testing::Test {
         EXPECT_TRUE(run_record::open_input(run.input_stream, input));
         EXPECT_TRUE(run_record::open_output(run.output_stream, output, 0666));
         run.input_length = run_record::stream_length(run.input_stream);
-        progress::draw_progress_screen();
+        progress::draw_progress_screen(run.progress);
         app::pass_block_size = block;
         app::convert_pass();
         if (last_position >= 0) shots[last_position] = progress_test::take_snapshot();
@@ -174,8 +174,8 @@ TEST_F(RealPass, SameScreenOverFullSizeBlocks) {
 
 TEST_F(RealPass, EmptyInputLeavesTheFixedScreen) {
     progress_test::reset_all();
-    run_record::run_state.input_length = 0;
-    progress::draw_progress_screen();
+    run_record::ProgressShown shown;
+    progress::draw_progress_screen(shown);
     const Snapshot fixed = progress_test::take_snapshot();
     const auto after = run_pass(0, app::pass_block_capacity, TickClock{});
     EXPECT_TRUE(after.empty());

@@ -23,6 +23,10 @@
 namespace console {
 namespace {
 
+using pc_model::measure;
+using pc_model::Tone;
+using pc_model::wav_sample_rate;
+
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) {

@@ -7,7 +7,7 @@
 #include "pc_model/presenter.h"
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 std::string encoded(CharacterSet set, char32_t glyph) {
@@ -81,4 +81,4 @@ TEST(CharacterSetTest, ProgressFrameOnALatin1TerminalHoldsNoC1Byte) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc_model

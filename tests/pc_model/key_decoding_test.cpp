@@ -7,7 +7,7 @@
 
 #include "pc_model/key_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 std::vector<int> keys_of(std::string_view bytes) {
@@ -89,4 +89,4 @@ TEST(KeyDecoding, OrdinaryKeys) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc_model

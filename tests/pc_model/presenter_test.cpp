@@ -7,7 +7,7 @@
 
 #include "pc_model/presenter.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 struct PresenterTest : ::testing::Test {
@@ -203,4 +203,4 @@ TEST_F(PresenterTest, ControlCharactersNeverReachTheTerminal) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc_model

@@ -6,7 +6,7 @@
 #include "pc_model/screen_model.h"
 #include "pc_model/text_decoding.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 struct ModelTest : ::testing::Test {
@@ -216,4 +216,4 @@ TEST(TextDecoding, Cp437FramesAndUtf8Names) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc_model

@@ -7,7 +7,7 @@
 #include "pc_model/wav_recording.h"
 #include "wav_measure.h"
 
-namespace console {
+namespace pc_model {
 namespace {
 
 TEST(SpeakerPorts, ToneOnFromSilenceSetsTheGateAndTheMode) {
@@ -102,4 +102,4 @@ TEST(WavRecording, FileHeaderDescribesMonoPcm) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc_model

@@ -7,7 +7,7 @@
 
 #include "pc_model/wav_recording.h"
 
-namespace console {
+namespace pc_model {
 
 struct Tone {
     double hz;
@@ -45,4 +45,4 @@ inline std::vector<Tone> measure(const std::vector<std::int16_t>& samples) {
     return tones;
 }
 
-}  // namespace console
+}  // namespace pc_model

@@ -19,15 +19,15 @@
 
 namespace {
 
-using console::Cell;
-using console::default_attribute;
+using pc_model::Cell;
+using pc_model::default_attribute;
 using progress_test::cp437;
 using progress_test::screen;
 using progress_test::Snapshot;
 
-constexpr console::Attribute yellow = console::default_background | 14;
+constexpr pc_model::Attribute yellow = pc_model::default_background | 14;
 
-std::string row_text(int row) { return console::model_row_text(screen(), row); }
+std::string row_text(int row) { return pc_model::model_row_text(screen(), row); }
 const Cell& cell(int column, int row) { return screen().cells[row - 1][column - 1]; }
 
 std::string without_line_feed(std::string_view line) {
@@ -37,18 +37,18 @@ std::string without_line_feed(std::string_view line) {
 
 class ProgressScreen : public ::testing::Test {
   protected:
+    run_record::ProgressShown shown;
+    std::int64_t input_length = 0;
     void SetUp() override { progress_test::reset_all(); }
     // Refreshes after each of the bytes from + 1 to `to`, as a pass that
     // refreshes after every byte does.
-    static void refresh_bytes(std::int64_t from, std::int64_t to) {
-        for (std::int64_t p = from + 1; p <= to; ++p) {
-            run_record::run_state.input_stream.position = p;
-            progress::refresh_progress();
-        }
+    void refresh_bytes(std::int64_t from, std::int64_t to) {
+        for (std::int64_t p = from + 1; p <= to; ++p) progress::refresh_progress(shown, p, input_length);
     }
-    static void start(std::int64_t length) {
-        run_record::run_state.input_length = length;
-        progress::draw_progress_screen();
+    void start(std::int64_t length) {
+        shown = run_record::ProgressShown{};
+        input_length = length;
+        progress::draw_progress_screen(shown);
     }
 };
 
@@ -107,7 +107,7 @@ TEST_F(ProgressScreen, FixedScreenMatchesTheLayoutCellByCell) {
     Snapshot expected = expected_fixed_screen();
     Snapshot actual = progress_test::take_snapshot();
     for (int r = 0; r < 5; ++r) {
-        for (int c = 0; c < console::screen_columns; ++c) expected.cells[r][c] = actual.cells[r][c];
+        for (int c = 0; c < pc_model::screen_columns; ++c) expected.cells[r][c] = actual.cells[r][c];
     }
     EXPECT_EQ(progress_test::compare(expected, actual), "");
     EXPECT_EQ(progress_test::clock_readings, 0);
@@ -124,7 +124,7 @@ TEST_F(ProgressScreen, BarCellsForWholePercentages) {
         progress_test::reset_all();
         start(100);
         console::move_cursor(7, 3);
-        progress::draw_progress_bar(c.whole);
+        progress::draw_progress_bar(shown, c.whole);
         for (int column = 15; column <= 64; ++column) {
             const bool lit = column < 15 + c.cells;
             EXPECT_EQ(cell(column, 9), lit ? (Cell{cp437(0xDB), yellow}) : (Cell{U' ', default_attribute}))
@@ -151,7 +151,7 @@ int lit_cells() {
 }
 std::string inner(int row) {
     std::string text;
-    for (int column = 15; column <= 64; ++column) console::append_utf8(text, cell(column, row).glyph);
+    for (int column = 15; column <= 64; ++column) pc_model::append_utf8(text, cell(column, row).glyph);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -208,8 +208,8 @@ TEST_F(ProgressScreen, SmallInputsStepByStep) {
             EXPECT_EQ(screen().column, step.cursor_column) << where;
             EXPECT_EQ(screen().row, step.cursor_row) << where;
         }
-        EXPECT_EQ(run_record::run_state.estimate_11_shown, 1);
-        EXPECT_EQ(run_record::run_state.estimate_55_shown, 1);
+        EXPECT_EQ(shown.estimate_11_shown, 1);
+        EXPECT_EQ(shown.estimate_55_shown, 1);
     }
 }
 
@@ -236,8 +236,8 @@ TEST_F(ProgressScreen, UnknownLengthShowsOnlyTheElapsedTime) {
     EXPECT_EQ(inner(9), "");
     EXPECT_EQ(inner(11), "Elapsed Time     2 Min  5 Sec");
     EXPECT_EQ(inner(13), "");
-    EXPECT_EQ(run_record::run_state.estimate_11_shown, 0);
-    EXPECT_EQ(run_record::run_state.estimate_55_shown, 0);
+    EXPECT_EQ(shown.estimate_11_shown, 0);
+    EXPECT_EQ(shown.estimate_55_shown, 0);
     EXPECT_EQ(screen().text_attribute, default_attribute);
     EXPECT_EQ(screen().column, 1);
     EXPECT_EQ(screen().row, 21);
@@ -251,7 +251,7 @@ TEST_F(ProgressScreen, InputGrownPastItsLengthKeepsTheBarInItsFrame) {
     EXPECT_EQ(cell(65, 9).glyph, cp437(0xBA));
     EXPECT_EQ(cell(66, 9).glyph, U' ');
     EXPECT_EQ(inner(13), "Estimated Time   0 Min  0 Sec");
-    EXPECT_EQ(run_record::run_state.estimate_55_shown, 1);
+    EXPECT_EQ(shown.estimate_55_shown, 1);
 }
 
 }  // namespace

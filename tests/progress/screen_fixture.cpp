@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "pc_model/text_decoding.h"
 #include "progress/run_timing.h"
-#include "run_record/run_state.h"
 
 // The run clock of the product, replaced for the test program.
 std::int64_t progress::run_clock_ms() {
@@ -19,25 +18,16 @@ std::function<std::int64_t()> clock = [] { return std::int64_t{0}; };
 int clock_readings = 0;
 
 void reset_all() {
-    console::model_reset(screen());
-    run_record::RunState& run = run_record::run_state;
-    run.estimate_11_shown = 0;
-    run.estimate_55_shown = 0;
-    run.input_length = 0;
-    run.input_stream = run_record::FileStream{};
-    run.output_stream = run_record::FileStream{};
-    run.changed_count = 0;
-    run.current_byte = 0;
-    run.io_failed = false;
+    pc_model::model_reset(screen());
     clock = [] { return std::int64_t{0}; };
     clock_readings = 0;
 }
 
 Snapshot take_snapshot() {
     Snapshot shot{};
-    const console::ScreenModel& model = screen();
-    for (int r = 0; r < console::screen_rows; ++r) {
-        for (int c = 0; c < console::screen_columns; ++c) shot.cells[r][c] = model.cells[r][c];
+    const pc_model::ScreenModel& model = screen();
+    for (int r = 0; r < pc_model::screen_rows; ++r) {
+        for (int c = 0; c < pc_model::screen_columns; ++c) shot.cells[r][c] = model.cells[r][c];
     }
     shot.column = model.column;
     shot.row = model.row;
@@ -47,10 +37,10 @@ Snapshot take_snapshot() {
 
 std::string compare(const Snapshot& expected, const Snapshot& actual) {
     char text[200];
-    for (int r = 0; r < console::screen_rows; ++r) {
-        for (int c = 0; c < console::screen_columns; ++c) {
-            const console::Cell& want = expected.cells[r][c];
-            const console::Cell& got = actual.cells[r][c];
+    for (int r = 0; r < pc_model::screen_rows; ++r) {
+        for (int c = 0; c < pc_model::screen_columns; ++c) {
+            const pc_model::Cell& want = expected.cells[r][c];
+            const pc_model::Cell& got = actual.cells[r][c];
             if (want == got) continue;
             std::snprintf(text, sizeof text,
                           "cell column %d row %d: expected U+%04X attribute %#x, got U+%04X attribute %#x", c + 1,
@@ -114,10 +104,10 @@ void reference_refresh(std::int64_t position, std::int64_t input_length, Referen
     }
 }
 
-char32_t cp437(unsigned byte) { return console::cp437_glyph(static_cast<std::uint8_t>(byte)); }
+char32_t cp437(unsigned byte) { return pc_model::cp437_glyph(static_cast<std::uint8_t>(byte)); }
 
 }  // namespace progress_test
 
 #include "console/console_state.h"
 
-console::ScreenModel& progress_test::screen() { return console::console_state.model; }
+pc_model::ScreenModel& progress_test::screen() { return console::console_state.model; }

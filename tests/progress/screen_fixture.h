@@ -16,15 +16,15 @@ extern std::function<std::int64_t()> clock;
 extern int clock_readings;
 
 // The screen as the tests see it.
-console::ScreenModel& screen();
-// Blank model, run record back to its start values, clock at 0.
+pc_model::ScreenModel& screen();
+// Blank model, clock at 0.
 void reset_all();
 
 struct Snapshot {
-    console::Cell cells[console::screen_rows][console::screen_columns];
+    pc_model::Cell cells[pc_model::screen_rows][pc_model::screen_columns];
     int column;
     int row;
-    console::Attribute text_attribute;
+    pc_model::Attribute text_attribute;
 };
 Snapshot take_snapshot();
 // Empty when equal; otherwise where and how they differ first.
