@@ -15,9 +15,11 @@ args = parser.parse_args()
 disk = args.disk
 
 times = collections.defaultdict(list)
+by_round = collections.defaultdict(lambda: collections.defaultdict(list))
 for line in open(args.times):
-    tool, destination, source, seconds = line.rstrip("\n").split("\t")
+    tool, destination, source, seconds, round_number = line.rstrip("\n").split("\t")
     times[tool, destination, source].append(float(seconds))
+    by_round[tool, destination, source][round_number].append(float(seconds))
 sizes = {name: int(size) for name, size in (line.split() for line in open(args.sizes))}
 
 
@@ -28,6 +30,20 @@ def median(key):
 def ratio(key, reference):
     a, b = median(key), median(reference)
     return a / b if a is not None and b else None
+
+
+def round_ratios(key, reference):
+    """The ratio in each round of its own (medians where a round ran a case
+    more than once): how far a ratio of medians moves from round to round."""
+    rounds = by_round.get(key, {})
+    references = by_round.get(reference, {})
+    return sorted(statistics.median(rounds[r]) / statistics.median(references[r])
+                  for r in rounds if r in references)
+
+
+def spread(key, reference):
+    values = round_ratios(key, reference)
+    return f"[{values[0]:.2f}, {values[-1]:.2f}]" if values else ""
 
 
 def show(value, form="{:.2f}"):
@@ -92,7 +108,7 @@ for source, title in (("text.txt", "text"), ("random.bin", "random bytes")):
               f" {show(ratio(key, ('cat', destination, source))):>7}")
 
 print()
-print("Held to (ratios of medians; text, random bytes):")
+print("Held to (ratios of medians; text, random bytes; in brackets the lowest and highest of the rounds' own ratios):")
 
 
 def verdict_of(met):
@@ -100,15 +116,16 @@ def verdict_of(met):
 
 
 def held(label, key, reference, target=None):
-    values = [ratio((key[0], key[1], source), (reference[0], reference[1], source))
-              for source in ("text.txt", "random.bin")]
+    pairs = [((key[0], key[1], source), (reference[0], reference[1], source)) for source in ("text.txt", "random.bin")]
+    values = [ratio(*pair) for pair in pairs]
     if any(value is None for value in values):
-        print(f"  {label:52} not measured")
+        print(f"  {label:44} not measured")
         return
     verdict = ""
     if target is not None:
         verdict = f"   target <= {target:.2f}: " + verdict_of(max(values) <= target)
-    print(f"  {label:52} {values[0]:.2f}, {values[1]:.2f}{verdict}")
+    shown = ", ".join(f"{value:.2f} {spread(*pair):12}" for value, pair in zip(values, pairs))
+    print(f"  {label:44} {shown}{verdict}")
 
 
 held(f"new copy on tmpfs vs the plain loop", ("tarnoval -S", "tmpfs new"), ("plain loop", "tmpfs new"), 1.05)
@@ -139,7 +156,7 @@ for label, key, reference in (("1-byte run vs cat", starts[0][1], starts[1][1]),
                               ("--version vs cat --version", starts[3][1], starts[4][1])):
     value = ratio(key, reference)
     if value is not None:
-        print(f"  {label:52} {value:.2f}   target <= 1.30: " + verdict_of(value <= 1.30))
+        print(f"  {label:44} {value:.2f} {spread(key, reference):12}   target <= 1.30: " + verdict_of(value <= 1.30))
 
 print()
 print("Peak memory (KiB, /usr/bin/time -f %M):")

@@ -197,14 +197,14 @@ one() {
 extras=("dd conv=ucase bs=1M" "tarnoval -S, in a pty" "tarnoval, display in a pty" "pv | tr a-z A-Z, in a pty"
         "tarnoval -S into a FIFO" "cat into a FIFO")
 
-# record TOOL DESTINATION INPUT: one run, its time kept; every output of
-# the program compared with tr's.
+# record TOOL DESTINATION INPUT: one run, its time kept with its round;
+# every output of the program compared with tr's.
 record() {
     local out seconds
     out=$(path_of "$2")
     case $1 in *FIFO) out=fifo ;; esac
     seconds=$(one "$1" "$3" "$out")
-    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" >> times.tsv
+    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" "$round" >> times.tsv
     if [[ $1 == tarnoval* && $out != /dev/null && $out != fifo && -e $3.upper ]]; then
         cmp -s "$3.upper" "$out" || { echo "$1 into $2: the output of $3 differs from tr's" >&2; exit 1; }
     fi
@@ -248,7 +248,7 @@ for round in $(seq "$rounds"); do
                 *--version) seconds=$(one "$tool" one.txt /dev/null); where=stdout ;;
                 *) seconds=$(one "$tool" one.txt out); where="$disk new"; rm -f out ;;
             esac
-            printf '%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" >> times.tsv
+            printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" "$round" >> times.tsv
         done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "tarnoval --version" "cat --version")
     done
 done
