@@ -203,6 +203,10 @@ record() {
     local out seconds
     out=$(path_of "$2")
     case $1 in *FIFO) out=fifo ;; esac
+    # The copy an overwriting run empties is on the disk first, outside
+    # the time: otherwise the last run's copy may still be written back
+    # while this one runs, or not, which moved the ratio from 0.3 to 2.
+    if [ "$2" = "$disk overwritten" ]; then sync "$out"; fi
     seconds=$(one "$1" "$3" "$out")
     printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" "$round" >> times.tsv
     if [[ $1 == tarnoval* && $out != /dev/null && $out != fifo && -e $3.upper ]]; then
