@@ -145,6 +145,7 @@ print("Start-up, started directly (ms; median [min, max]):")
 starts = [("tarnoval -S, 1 byte", ("tarnoval -S", f"{disk} new", "one.txt")),
           ("cat, 1 byte", ("cat", f"{disk} new", "one.txt")),
           ("plain loop, 1 byte", ("plain loop", f"{disk} new", "one.txt")),
+          ("LC_ALL=C tr, 1 byte", ("LC_ALL=C tr a-z A-Z", f"{disk} new", "one.txt")),
           ("tarnoval --version", ("tarnoval --version", "stdout", "one.txt")),
           ("cat --version", ("cat --version", "stdout", "one.txt"))]
 for label, key in starts:
@@ -152,11 +153,13 @@ for label, key in starts:
     if values:
         print(f"  {label:24} {median(key) * 1000:6.2f} [{min(values) * 1000:.2f}, {max(values) * 1000:.2f}]"
               f"  ({len(values)} runs)")
-for label, key, reference in (("1-byte run vs cat", starts[0][1], starts[1][1]),
-                              ("--version vs cat --version", starts[3][1], starts[4][1])):
+for label, key, reference, target in (("1-byte run vs cat", starts[0][1], starts[1][1], 1.05),
+                                      ("1-byte run vs LC_ALL=C tr", starts[0][1], starts[3][1], None),
+                                      ("--version vs cat --version", starts[4][1], starts[5][1], 1.30)):
     value = ratio(key, reference)
     if value is not None:
-        print(f"  {label:44} {value:.2f} {spread(key, reference):12}   target <= 1.30: " + verdict_of(value <= 1.30))
+        verdict = f"   target <= {target:.2f}: " + verdict_of(value <= target) if target is not None else ""
+        print(f"  {label:44} {value:.2f} {spread(key, reference):12}{verdict}")
 
 print()
 print("Peak memory (KiB, /usr/bin/time -f %M):")

@@ -245,7 +245,8 @@ for round in $(seq "$rounds"); do
             while read -r tool; do record "$tool" "$destination" "$in"; done < <(rotated "$round" "tarnoval -S" "plain loop" "cat")
         done
     done
-    # Start-up: a 1-byte run and --version, started directly.
+    # Start-up: a 1-byte run and --version, started directly; tr of the
+    # byte too, in the C locale, the lightest start of the tools.
     for _ in $(seq "$starts_per_round"); do
         while read -r tool; do
             case $tool in
@@ -253,7 +254,8 @@ for round in $(seq "$rounds"); do
                 *) seconds=$(one "$tool" one.txt out); where="$disk new"; rm -f out ;;
             esac
             printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" "$round" >> times.tsv
-        done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "tarnoval --version" "cat --version")
+        done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "LC_ALL=C tr a-z A-Z" "tarnoval --version" \
+            "cat --version")
     done
 done
 
