@@ -9,7 +9,7 @@ import statistics
 
 parser = argparse.ArgumentParser()
 for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "quick", "note",
-             "machine", "load", "load-end", "base", "idle", "idle-end"):
+             "machine", "load", "load-end", "base", "idle", "idle-end", "command", "program", "source"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
 disk = args.disk
@@ -63,6 +63,8 @@ def core_list(cores):
 
 
 print()
+print(f"{args.command.strip()}")
+print(f"Program: {args.program} (source tree {args.source})")
 print(f"Machine: {args.machine}")
 allowed = len(args.allowed.split(","))
 if allowed < int(args.cores):

@@ -9,7 +9,8 @@
 # $TMPDIR or /tmp), BENCH_CPUS (the cores to pin every timed run to, default
 # the two quietest), BENCH_SVG (where the plot goes, default bench-speed.svg
 # beside the program), BENCH_BIG=1 (adds 1 GiB and 4 GiB runs; needs 10 GiB
-# free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds).
+# free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds), BENCH_REPORT (where
+# the report is kept as well, default bench-report.txt beside the program).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +29,12 @@ rounds=${BENCH_ROUNDS:-$([ "$quick" = 1 ] && echo 3 || echo 11)}
 base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 big=${BENCH_BIG:-0}
 svg=${BENCH_SVG:-$(dirname "$program")/bench-speed.svg}
+report=${BENCH_REPORT:-$(dirname "$program")/bench-report.txt}
+# The command as given, the settings included, and the tree it ran from:
+# the report's head says what it is a report of.
+settings=$(env | grep -E '^BENCH_[A-Z]+=' | grep -v '^BENCH_IN_NAMESPACE=' | sort | tr '\n' ' ' || true)
+command_line="${settings}bench/run.sh $*"
+source_tree=$(git -C "$here/.." describe --always --dirty 2> /dev/null || echo "not a git tree")
 block_kib=256  # the program's block
 starts_per_round=5
 
@@ -296,4 +303,6 @@ python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.ts
     --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(getconf _NPROCESSORS_ONLN) cores; kernel $(uname -r)" \
     --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" --quick "$quick" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
-    --idle "$idle_start" --idle-end "$(idle_share)"
+    --idle "$idle_start" --idle-end "$(idle_share)" --command "$command_line" --program "$program" \
+    --source "$source_tree" | tee "$report"
+echo "The report is also in $report" >&2
