@@ -9,7 +9,7 @@ import statistics
 
 parser = argparse.ArgumentParser()
 for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "quick", "note",
-             "machine", "load", "load-end", "base", "idle", "idle-end", "command", "program", "source"):
+             "machine", "load", "load-end", "base", "idle", "idle-end", "command", "program", "source", "locale"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
 disk = args.disk
@@ -66,6 +66,7 @@ print()
 print(f"{args.command.strip()}")
 print(f"Program: {args.program} (source tree {args.source})")
 print(f"Machine: {args.machine}")
+print(f"Locale of the runs: {args.locale.strip() or 'none set (C)'}, but where a row names LC_ALL=C")
 allowed = len(args.allowed.split(","))
 if allowed < int(args.cores):
     print(f"The benchmark was allowed {allowed} of them (taskset or cpuset): cores {core_list(args.allowed)}")
@@ -144,20 +145,28 @@ held("display vs -S, in the same pseudo-terminal", ("tarnoval, display in a pty"
 
 print()
 print("Start-up, started directly (ms; median [min, max]):")
-starts = [("tarnoval -S, 1 byte", ("tarnoval -S", f"{disk} new", "one.txt")),
-          ("cat, 1 byte", ("cat", f"{disk} new", "one.txt")),
-          ("plain loop, 1 byte", ("plain loop", f"{disk} new", "one.txt")),
-          ("LC_ALL=C tr, 1 byte", ("LC_ALL=C tr a-z A-Z", f"{disk} new", "one.txt")),
-          ("tarnoval --version", ("tarnoval --version", "stdout", "one.txt")),
-          ("cat --version", ("cat --version", "stdout", "one.txt"))]
-for label, key in starts:
+starts = {label: (tool, where, "one.txt") for label, tool, where in (
+    ("tarnoval -S, 1 byte", "tarnoval -S, text to /dev/null", f"{disk} new"),
+    ("  its text into a new file", "tarnoval -S", f"{disk} new"),
+    ("cat, 1 byte", "cat", f"{disk} new"),
+    ("plain loop, 1 byte", "plain loop", f"{disk} new"),
+    ("LC_ALL=C tr, 1 byte", "LC_ALL=C tr a-z A-Z", f"{disk} new"),
+    ("tarnoval -S, 1 byte, LC_ALL=C", "tarnoval -S, text to /dev/null, LC_ALL=C", f"{disk} new"),
+    ("cat, 1 byte, LC_ALL=C", "cat, LC_ALL=C", f"{disk} new"),
+    ("tarnoval --version", "tarnoval --version", "stdout"),
+    ("cat --version", "cat --version", "stdout"))}
+for label, key in starts.items():
     values = times.get(key)
     if values:
-        print(f"  {label:24} {median(key) * 1000:6.2f} [{min(values) * 1000:.2f}, {max(values) * 1000:.2f}]"
+        print(f"  {label:30} {median(key) * 1000:6.2f} [{min(values) * 1000:.2f}, {max(values) * 1000:.2f}]"
               f"  ({len(values)} runs)")
-for label, key, reference, target in (("1-byte run vs cat", starts[0][1], starts[1][1], 1.05),
-                                      ("1-byte run vs LC_ALL=C tr", starts[0][1], starts[3][1], None),
-                                      ("--version vs cat --version", starts[4][1], starts[5][1], 1.30)):
+for label, key, reference, target in (
+        ("1-byte run vs cat", "tarnoval -S, 1 byte", "cat, 1 byte", 1.05),
+        ("1-byte run vs cat, both LC_ALL=C", "tarnoval -S, 1 byte, LC_ALL=C", "cat, 1 byte, LC_ALL=C", 1.05),
+        ("1-byte run, its text into a file, vs cat", "  its text into a new file", "cat, 1 byte", None),
+        ("1-byte run vs LC_ALL=C tr", "tarnoval -S, 1 byte", "LC_ALL=C tr, 1 byte", None),
+        ("--version vs cat --version", "tarnoval --version", "cat --version", 1.30)):
+    key, reference = starts[key], starts[reference]
     value = ratio(key, reference)
     if value is not None:
         verdict = f"   target <= {target:.2f}: " + verdict_of(value <= target) if target is not None else ""

@@ -180,6 +180,10 @@ one() {
         # out first (its guard for files replaced by truncation), a cost of
         # the benchmark, not of the program, and larger than a short run.
         "tarnoval -S") rm -f said; "${pin[@]}" ./timed -o said -- "$program" -S -I "$in" -O "$out" ;;
+        # For the start-up: the program's dozen lines of text into /dev/null,
+        # so that the creation of a second file, which cat has no part
+        # like, is not counted as the program's start.
+        "tarnoval -S, text to /dev/null") "${pin[@]}" ./timed -- "$program" -S -I "$in" -O "$out" ;;
         "plain loop") "${pin[@]}" ./timed -- ./plain_copy "$in" "$out" ;;
         "cat") "${pin[@]}" ./timed -o "$out" -- cat "$in" ;;
         "dd bs=${block_kib}K") "${pin[@]}" ./timed -- dd "if=$in" "of=$out" "bs=${block_kib}K" status=none ;;
@@ -253,15 +257,19 @@ for round in $(seq "$rounds"); do
         done
     done
     # Start-up: a 1-byte run and --version, started directly; tr of the
-    # byte too, in the C locale, the lightest start of the tools.
+    # byte too, in the C locale, the lightest start of the tools. In the
+    # caller's locale, and the program and cat once more in the C locale,
+    # where cat loads no locale (under C.UTF-8 it loads a dozen files).
     for _ in $(seq "$starts_per_round"); do
         while read -r tool; do
             case $tool in
                 *--version) seconds=$(one "$tool" one.txt /dev/null); where=stdout ;;
+                *", LC_ALL=C") seconds=$(LC_ALL=C one "${tool%, LC_ALL=C}" one.txt out); where="$disk new"; rm -f out ;;
                 *) seconds=$(one "$tool" one.txt out); where="$disk new"; rm -f out ;;
             esac
             printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" "$round" >> times.tsv
-        done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "LC_ALL=C tr a-z A-Z" "tarnoval --version" \
+        done < <(rotated "$round" "tarnoval -S, text to /dev/null" "tarnoval -S" "cat" "plain loop" \
+            "LC_ALL=C tr a-z A-Z" "tarnoval -S, text to /dev/null, LC_ALL=C" "cat, LC_ALL=C" "tarnoval --version" \
             "cat --version")
     done
 done
@@ -304,5 +312,6 @@ python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.ts
     --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" --quick "$quick" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
     --idle "$idle_start" --idle-end "$(idle_share)" --command "$command_line" --program "$program" \
-    --source "$source_tree" | tee "$report"
+    --source "$source_tree" --locale "$(env | grep -E '^(LC_ALL|LC_CTYPE|LANG)=.' | sort | tr '\n' ' ' || true)" \
+    | tee "$report"
 echo "The report is also in $report" >&2
