@@ -9,7 +9,8 @@
 # $TMPDIR or /tmp), BENCH_CPUS (the cores to pin every timed run to, default
 # the two quietest), BENCH_SVG (where the plot goes, default bench-speed.svg
 # beside the program), BENCH_BIG=1 (adds 1 GiB and 4 GiB runs; needs 10 GiB
-# free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds).
+# free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds), BENCH_REPORT (where
+# the report is kept as well, default bench-report.txt beside the program).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +29,12 @@ rounds=${BENCH_ROUNDS:-$([ "$quick" = 1 ] && echo 3 || echo 11)}
 base=${BENCH_DIR:-${TMPDIR:-/tmp}}
 big=${BENCH_BIG:-0}
 svg=${BENCH_SVG:-$(dirname "$program")/bench-speed.svg}
+report=${BENCH_REPORT:-$(dirname "$program")/bench-report.txt}
+# The command as given, the settings included, and the tree it ran from:
+# the report's head says what it is a report of.
+settings=$(env | grep -E '^BENCH_[A-Z]+=' | grep -v '^BENCH_IN_NAMESPACE=' | sort | tr '\n' ' ' || true)
+command_line="${settings}bench/run.sh $*"
+source_tree=$(git -C "$here/.." describe --always --dirty 2> /dev/null || echo "not a git tree")
 block_kib=256  # the program's block
 starts_per_round=5
 
@@ -55,15 +62,20 @@ else
     tmpfs_note="tmpfs: skipped (a tmpfs of the benchmark's own needs root, for a private mount namespace)"
 fi
 
-# The quietest cores, by their idle time over a second.
-cpus=${BENCH_CPUS:-$(python3 - <<'PYTHON'
-import time
+# The cores this benchmark may run on: all of the machine's, unless it was
+# started under taskset (or in a cpuset) that allows fewer.
+allowed=$(python3 -c 'import os; print(",".join(str(core) for core in sorted(os.sched_getaffinity(0))))')
+# The quietest two of them, by their idle time over a second.
+cpus=${BENCH_CPUS:-$(python3 - "$allowed" <<'PYTHON'
+import sys, time
+allowed = set(sys.argv[1].split(","))
 def idle():
     cores = {}
     for line in open("/proc/stat"):
         if line.startswith("cpu") and line[3].isdigit():
             fields = line.split()
-            cores[fields[0][3:]] = int(fields[4]) + int(fields[5])
+            if fields[0][3:] in allowed:
+                cores[fields[0][3:]] = int(fields[4]) + int(fields[5])
     return cores
 before = idle(); time.sleep(1); after = idle()
 quiet = sorted(after, key=lambda core: before[core] - after[core])[:2]
@@ -168,6 +180,10 @@ one() {
         # out first (its guard for files replaced by truncation), a cost of
         # the benchmark, not of the program, and larger than a short run.
         "tarnoval -S") rm -f said; "${pin[@]}" ./timed -o said -- "$program" -S -I "$in" -O "$out" ;;
+        # For the start-up: the program's dozen lines of text into /dev/null,
+        # so that the creation of a second file, which cat has no part
+        # like, is not counted as the program's start.
+        "tarnoval -S, text to /dev/null") "${pin[@]}" ./timed -- "$program" -S -I "$in" -O "$out" ;;
         "plain loop") "${pin[@]}" ./timed -- ./plain_copy "$in" "$out" ;;
         "cat") "${pin[@]}" ./timed -o "$out" -- cat "$in" ;;
         "dd bs=${block_kib}K") "${pin[@]}" ./timed -- dd "if=$in" "of=$out" "bs=${block_kib}K" status=none ;;
@@ -192,14 +208,18 @@ one() {
 extras=("dd conv=ucase bs=1M" "tarnoval -S, in a pty" "tarnoval, display in a pty" "pv | tr a-z A-Z, in a pty"
         "tarnoval -S into a FIFO" "cat into a FIFO")
 
-# record TOOL DESTINATION INPUT: one run, its time kept; every output of
-# the program compared with tr's.
+# record TOOL DESTINATION INPUT: one run, its time kept with its round;
+# every output of the program compared with tr's.
 record() {
     local out seconds
     out=$(path_of "$2")
     case $1 in *FIFO) out=fifo ;; esac
+    # The copy an overwriting run empties is on the disk first, outside
+    # the time: otherwise the last run's copy may still be written back
+    # while this one runs, or not, which moved the ratio from 0.3 to 2.
+    if [ "$2" = "$disk overwritten" ]; then sync "$out"; fi
     seconds=$(one "$1" "$3" "$out")
-    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" >> times.tsv
+    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$seconds" "$round" >> times.tsv
     if [[ $1 == tarnoval* && $out != /dev/null && $out != fifo && -e $3.upper ]]; then
         cmp -s "$3.upper" "$out" || { echo "$1 into $2: the output of $3 differs from tr's" >&2; exit 1; }
     fi
@@ -236,15 +256,21 @@ for round in $(seq "$rounds"); do
             while read -r tool; do record "$tool" "$destination" "$in"; done < <(rotated "$round" "tarnoval -S" "plain loop" "cat")
         done
     done
-    # Start-up: a 1-byte run and --version, started directly.
+    # Start-up: a 1-byte run and --version, started directly; tr of the
+    # byte too, in the C locale, the lightest start of the tools. In the
+    # caller's locale, and the program and cat once more in the C locale,
+    # where cat loads no locale (under C.UTF-8 it loads a dozen files).
     for _ in $(seq "$starts_per_round"); do
         while read -r tool; do
             case $tool in
                 *--version) seconds=$(one "$tool" one.txt /dev/null); where=stdout ;;
+                *", LC_ALL=C") seconds=$(LC_ALL=C one "${tool%, LC_ALL=C}" one.txt out); where="$disk new"; rm -f out ;;
                 *) seconds=$(one "$tool" one.txt out); where="$disk new"; rm -f out ;;
             esac
-            printf '%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" >> times.tsv
-        done < <(rotated "$round" "tarnoval -S" "cat" "plain loop" "tarnoval --version" "cat --version")
+            printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$where" one.txt "$seconds" "$round" >> times.tsv
+        done < <(rotated "$round" "tarnoval -S, text to /dev/null" "tarnoval -S" "cat" "plain loop" \
+            "LC_ALL=C tr a-z A-Z" "tarnoval -S, text to /dev/null, LC_ALL=C" "cat, LC_ALL=C" "tarnoval --version" \
+            "cat --version")
     done
 done
 
@@ -282,6 +308,10 @@ for in in "${sweep[@]}"; do printf '%s\t%s\n' "$in" "$(stat -c %s "$in")"; done 
 
 python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.tsv --disk "$disk" \
     --svg "$svg" --rounds "$rounds" --megabytes "$megabytes" --cpus "$cpus" --note "$tmpfs_note" \
-    --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; kernel $(uname -r)" \
+    --machine "$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(getconf _NPROCESSORS_ONLN) cores; kernel $(uname -r)" \
+    --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" --quick "$quick" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
-    --idle "$idle_start" --idle-end "$(idle_share)"
+    --idle "$idle_start" --idle-end "$(idle_share)" --command "$command_line" --program "$program" \
+    --source "$source_tree" --locale "$(env | grep -E '^(LC_ALL|LC_CTYPE|LANG)=.' | sort | tr '\n' ' ' || true)" \
+    | tee "$report"
+echo "The report is also in $report" >&2

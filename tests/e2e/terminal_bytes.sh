@@ -35,6 +35,18 @@ eval "$latin1 bounded 5 '$TARNOVAL' -I '$name' -O out.txt" < /dev/null > latin1.
 expect_eq "Latin-1 through a pipe: no C1 byte" 0 "$(c1_bytes latin1.out)"
 check "Latin-1 through a pipe: the frame in ASCII" grep -qaF '+=====+====+' latin1.out
 
+# --- the character set is named by LC_ALL, then LC_CTYPE, then LANG, each
+# only when not empty; a name that says UTF-8 is drawn in UTF-8 ---
+while IFS='|' read -r label environment frame; do
+    eval "LOCPATH='$WORK/locales' $environment bounded 5 '$TARNOVAL' -I '$name' -O out.txt" < /dev/null > chosen.out
+    check "locale from $label" grep -qF "$frame" chosen.out
+done << 'CASES'
+LC_ALL|LC_ALL=en_US.ISO-8859-1 LC_CTYPE=C.UTF-8 LANG=C.UTF-8|+=====+====+
+LC_CTYPE, LC_ALL empty|LC_ALL= LC_CTYPE=en_US.ISO-8859-1 LANG=C.UTF-8|+=====+====+
+LANG, the others empty|LC_ALL= LC_CTYPE= LANG=en_US.ISO-8859-1|+=====+====+
+LC_ALL saying UTF-8|LC_ALL=C.UTF-8 LC_CTYPE=en_US.ISO-8859-1 LANG=en_US.ISO-8859-1|╔═════╤════╤
+CASES
+
 # --- the C locale keeps UTF-8, which nearly every terminal there is ---
 LC_ALL=C bounded 5 "$TARNOVAL" -I "$name" -O out.txt < /dev/null > c.out
 check "C locale: the frame in UTF-8" grep -qF '╔═════╤════╤' c.out

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "seal/sha256.h"
 #include "seal/sha256_kernels.h"
 
@@ -159,5 +163,17 @@ TEST(Sha256, ChoosesAKernelThisProcessorRunsAndItsDigestIsRight) {
     seal::sha256::update(context, as_bytes("abc"));
     EXPECT_EQ(hex(seal::sha256::finish(context)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
+
+#if defined(__x86_64__)
+// The program asks the C library's record of the processor; the processor
+// asked itself must agree.
+TEST(Sha256, X86SupportIsWhatTheProcessorReports) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    ASSERT_NE(__get_cpuid(1, &eax, &ebx, &ecx, &edx), 0);
+    const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
+    ASSERT_NE(__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx), 0);
+    EXPECT_EQ(seal::sha256::x86_sha_supported(), ssse3_and_sse41 && (ebx & bit_SHA) != 0);
+}
+#endif
 
 }  // namespace

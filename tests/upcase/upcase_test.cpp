@@ -179,4 +179,19 @@ TEST(UpcaseBlock, RunsTheFastestKernelThisProcessorSupports) {
 #endif
 }
 
+#if defined(__x86_64__)
+// The support flags come from the C library's record of the processor; the
+// processor asked itself must agree.
+TEST(UpcaseBlock, SupportIsWhatTheProcessorReports) {
+    for (const upcase::UpcaseKernel& kernel : upcase::upcase_kernels()) {
+        const std::string name = kernel.name;
+        if (name == "avx2") {
+            EXPECT_EQ(kernel.supported, __builtin_cpu_supports("avx2") != 0);
+        } else if (name == "sse2") {
+            EXPECT_EQ(kernel.supported, __builtin_cpu_supports("sse2") != 0);
+        }
+    }
+}
+#endif
+
 }  // namespace
