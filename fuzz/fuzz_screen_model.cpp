@@ -110,11 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 4: {
                 const std::string_view text = in.text();
-                unsigned bells = 0;
-                for (const char c : text) bells += c == '\a' ? 1u : 0u;
+                // Printed text never rings: a bell byte in it is a glyph.
                 const unsigned bells_before = model->pending_bells;
                 pc_model::model_print(*model, text);
-                check(model->pending_bells == bells_before + bells);
+                check(model->pending_bells == bells_before);
                 if (plain_ascii(text)) {
                     int expect_column = column;
                     int expect_row = row;

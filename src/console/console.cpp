@@ -72,7 +72,9 @@ bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_termina
 
 // Text on the terminal the screen will be shown on, before it is taken:
 // the rows it moves the cursor down are counted for the wipe at the end.
-void count_line_rows(int fd, std::string_view bytes) {
+// A reason (`kept`: standard error's text) is no part of the final screen:
+// the wipe starts below it.
+void count_line_rows(int fd, std::string_view bytes, bool kept) {
     ConsoleState& state = console_state;
     if (state.owned || state.left || !state.terminal || !state.foreground) return;
     if (fd != state.taken.text_fd && !(state.stderr_on_screen && fd == state.error_fd)) return;
@@ -101,7 +103,7 @@ void count_line_rows(int fd, std::string_view bytes) {
             ++state.line_column;
         }
     }
-    state.taken.line_rows = state.taken.line_rows + rows;
+    state.taken.line_rows = kept ? 0 : state.taken.line_rows + rows;
 }
 
 // Text outside the owned screen. On a terminal, whatever TERM says and on
@@ -110,7 +112,8 @@ void count_line_rows(int fd, std::string_view bytes) {
 // character set (the locale's; ASCII on a VT52); line feed, carriage
 // return, tab and backspace keep their meaning. Pipes and files get the
 // bytes as printed. False, errno set, when the text could not be written.
-bool write_text(int fd, std::string_view text) {
+// `kept`: text that the wipe at the end must spare.
+bool write_text(int fd, std::string_view text, bool kept) {
     if (fd < 0) return true;
     bool ok = true;
     if (!is_terminal(fd)) {
@@ -126,7 +129,7 @@ bool write_text(int fd, std::string_view text) {
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
-        count_line_rows(fd, shown);
+        count_line_rows(fd, shown, kept);
     }
     if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
     return ok;
@@ -232,7 +235,8 @@ void out(const char* format, ...) {
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
     // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text) && state.text_error == 0) {
+    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text, false) &&
+        state.text_error == 0) {
         state.text_error = errno;
     }
     if (!state.left) model_print(state.model, text);
@@ -244,7 +248,7 @@ int text_write_error() { return console_state.text_error; }
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, text);
+    if (!(on_screen && state.owned)) write_text(state.error_fd, text, true);
     if (on_screen) model_print(state.model, text);
     present_if_due();
 }

@@ -27,7 +27,8 @@ void close_input_entry(InputEntry& entry) {
 DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
                                  const InputEntry& entry) {
     if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
-    if (!output.on_disk) return DeletionVerdict::copy_not_on_disk;
+    if (!output.on_disk)
+        return output.unreadable ? DeletionVerdict::copy_unreadable : DeletionVerdict::copy_not_on_disk;
     if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
     // link (perhaps /dev/stdin) would delete the link, not the file read.
@@ -65,6 +66,8 @@ const char* kept_reason(DeletionVerdict verdict) {
             return "the copy is not complete";
         case DeletionVerdict::copy_not_on_disk:
             return "the copy is not known to be on a disk";
+        case DeletionVerdict::copy_unreadable:
+            return "the copy cannot be read back";
         case DeletionVerdict::gone:
             return "it is no longer there";
         case DeletionVerdict::symbolic_link:

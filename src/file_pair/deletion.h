@@ -29,6 +29,7 @@ enum class DeletionVerdict {
     allowed,
     copy_incomplete,   // not asked for after a whole pass, or a file failed
     copy_not_on_disk,  // the output is no regular file, or has no name left
+    copy_unreadable,   // the copy's mode bits keep it from being read back
     gone,              // nothing under the name
     symbolic_link,
     replaced,  // the name now names another file

@@ -413,25 +413,36 @@ bool holds_what_was_written(FileStream& stream) {
 }
 
 // A descriptor that reads the output: the same file opened again, through
-// /proc, or by its name where that still leads to it.
-int open_for_reading(const FileStream& stream) {
+// /proc, or by its name where that still leads to it. -1 when it cannot be
+// had; `refused` when that is the file's own permission bits (an output its
+// user may write but not read), which say nothing of what it holds.
+int open_for_reading(const FileStream& stream, bool& refused) {
     const int fd = ::open(self_fd_path(stream.fd).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || stream.name.empty()) return fd;
+    refused = fd < 0 && errno == EACCES;
+    if (fd >= 0 || refused || stream.name.empty()) return fd;
     const int named = ::open(stream.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (named < 0 && errno == EACCES) {
+        struct stat info {};
+        refused = ::stat(stream.name.c_str(), &info) == 0 && identity_of(info) == stream.identity;
+        return -1;
+    }
     FileIdentity found;
     if (named >= 0 && identity_of(named, found) && found == stream.identity) return named;
     if (named >= 0) ::close(named);
     return -1;
 }
 
+enum class ReadBack { whole, changed, refused };
+
 // Reads back the range the run wrote and compares its digest with the one
 // kept while writing. Large reads from the page cache, where the sync has
 // left the copy: some 0.1 s a GiB.
-bool reads_back_whole(const FileStream& stream) {
-    if (stream.position == 0) return true;
-    if (stream.written_from < 0) return false;
-    const int fd = open_for_reading(stream);
-    if (fd < 0) return false;
+ReadBack read_back(const FileStream& stream) {
+    if (stream.position == 0) return ReadBack::whole;
+    if (stream.written_from < 0) return ReadBack::changed;
+    bool refused = false;
+    const int fd = open_for_reading(stream, refused);
+    if (fd < 0) return refused ? ReadBack::refused : ReadBack::changed;
     static_cast<void>(::posix_fadvise(fd, stream.written_from, stream.position, POSIX_FADV_SEQUENTIAL));
     constexpr std::size_t chunk = std::size_t{1} << 20;
     std::vector<unsigned char> buffer(chunk);
@@ -451,7 +462,7 @@ bool reads_back_whole(const FileStream& stream) {
         at += got;
     }
     ::close(fd);
-    return whole && digest_value(found) == digest_value(stream.written);
+    return whole && digest_value(found) == digest_value(stream.written) ? ReadBack::whole : ReadBack::changed;
 }
 
 }  // namespace
@@ -464,8 +475,10 @@ void finish_output(FileStream& output, const FileStream& input, bool read_to_end
     // Only a regular file can be known to be on disk; for anything else the
     // input stays.
     if (for_deletion && sound && read_to_end && output.regular && sync_to_disk(output)) {
-        output.on_disk = reads_back_whole(output);
-        if (!output.on_disk) note(output, Failed::changed);
+        const ReadBack found = read_back(output);
+        output.on_disk = found == ReadBack::whole;
+        output.unreadable = found == ReadBack::refused;
+        if (found == ReadBack::changed) note(output, Failed::changed);
     }
     give_back_reserved_space(output);
     close_file(output);

@@ -62,6 +62,7 @@ struct FileStream {
     int directory = -1;         // the output's directory, held from the open for the sync
     int directory_error = 0;    // why it could not be opened
     bool on_disk = false;       // the output synced with its directory, and read back whole
+    bool unreadable = false;    // synced, but its mode bits keep it from being read back
     // Kept only where a deletion rests on it: what was written, and where.
     bool keeps_digest = false;
     CopyDigest written;

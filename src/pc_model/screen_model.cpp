@@ -93,9 +93,6 @@ void model_print(ScreenModel& model, std::string_view text) {
             case U'\b':
                 if (model.column > 1) --model.column;
                 break;
-            case U'\a':
-                ++model.pending_bells;
-                break;
             case U'\t':
                 do put_glyph(model, U' ', nullptr);
                 while (model.column % 8 != 1);

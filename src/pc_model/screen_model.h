@@ -57,9 +57,11 @@ void model_set_colour(ScreenModel& model, int colour);
 // Positions off the screen are ignored.
 void model_move(ScreenModel& model, int column, int row);
 // Standard output and standard error text, as the PC's teletype prints it:
-// CR, LF as CR+LF, backspace (not past column 1), bell, tab to the next
-// multiple of 8; wrap after column 80; scroll at the bottom. The cells keep
-// their attribute. Other control bytes show as their CP437 glyphs.
+// CR, LF as CR+LF, backspace (not past column 1), tab to the next multiple
+// of 8; wrap after column 80; scroll at the bottom. The cells keep their
+// attribute. Other control bytes show as their CP437 glyphs, the bell too:
+// only a file name can bring one, and a name's bytes never act on the
+// terminal (the speaker's beep rings it, speaker.cpp).
 void model_print(ScreenModel& model, std::string_view text);
 // Console write: one column per character, every byte a glyph, in the text
 // attribute; wraps and scrolls like model_print.

@@ -86,18 +86,27 @@ done
 unmount_all
 mounted=()
 rm -f in.bin out.bin
-# Another user, whom the folder does not let delete the input.
-#   what | the folder's mode | the reason
-others=("a folder the user may not write|555|Permission denied" "a sticky folder, the input another user's|1777|Operation not permitted")
+# Another user, whom the folder does not let delete the input, or whose
+# output's mode bits do not let it be read back: nothing is known then of
+# what it holds, but nothing failed either.
+#   what | the folder's mode | the output's mode before the run (none: new) | the reason
+others=("a folder the user may not write|555|none|Permission denied"
+        "a sticky folder, the input another user's|1777|none|Operation not permitted"
+        "an existing output the user may write but not read|777|200|the copy cannot be read back")
 chmod 755 "$WORK"
 mkdir -m 777 open
 for row in "${others[@]}"; do
-    IFS='|' read -r what folder_mode reason <<< "$row"
+    IFS='|' read -r what folder_mode output_mode reason <<< "$row"
     rm -rf folder open/out.bin
     mkdir folder
     cp master.bin folder/in.bin
     chmod 666 folder/in.bin
     chmod "$folder_mode" folder
+    if [ "$output_mode" != none ]; then
+        : > open/out.bin
+        chown 65534:65534 open/out.bin
+        chmod "$output_mode" open/out.bin
+    fi
     bounded 10 setpriv --reuid=65534 --regid=65534 --clear-groups \
         "$TARNOVAL" -S -K -I folder/in.bin -O open/out.bin > other_user.out 2> other_user.err < /dev/null
     expect_eq "$what: status" 0 "$?"

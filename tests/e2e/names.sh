@@ -66,4 +66,19 @@ for mode in -S ""; do
     term_stop
 done
 
+# --- a name in a line printed while the screen is the program's (the
+# input -K keeps, said at the end): its bell shows as a glyph, as its
+# escape does, and rings nothing ---
+bell_name=$'kept\a\e[31mbell.txt'
+cp sample "$bell_name"
+chmod 444 "$bell_name"
+TMUX_SOCKET="tarnoval-e2e-$$-name-owned"
+term_start 80 25 "while [ ! -e owned.raw ]; do sleep 0.05; done; '$TARNOVAL' -K -I \$'kept\\a\\e[31mbell.txt' -O out.txt"
+term_record "$WORK/owned.raw"
+if term_wait_for "[exit 0]" 20; then
+    check "name on the owned screen: its line shown" term_wait_for "not deleted: it is write-protected." 1
+    check "name on the owned screen: no bell byte reached the terminal" bash -c "! grep -qaF $'\a' owned.raw"
+fi
+term_stop
+
 finish

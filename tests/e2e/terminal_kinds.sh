@@ -33,6 +33,19 @@ for rows in 25 20; do
     term_stop
 done
 
+# --- options rejected before the screen is taken: their reasons on
+# standard error are no part of the final screen, and stay above it, every
+# one of them ---
+term_start 80 25 "echo the line before the run; '$TARNOVAL' -x -I in.txt -y -O out.txt"
+if term_wait_for "[exit 0]" 10; then
+    expect_eq "rejected options: both reasons kept" 2 "$(count 'get command line option: Invalid argument')"
+    expect_eq "rejected options: no banner left above the final screen" 0 "$(count 'Tarnoval version 5.0')"
+    expect_eq "rejected options: the run's screen right below them" \
+        "Invalid argument|Invalid argument|||TARNOVAL 5.0" \
+        "$(term_screen -S - | grep -A5 'the line before the run' | sed -e 1d -e 's/ *$//' -e 's/^get command line option: //' | tr '\n' '|' | cut -c1-48)"
+fi
+term_stop
+
 # --- an open that waits (a FIFO without a writer): the banner is seen
 # meanwhile, on the normal screen ---
 mkfifo slow.fifo

@@ -27,9 +27,9 @@ TEST_F(ModelTest, TeletypeControlsAsThePcPrintsThem) {
     model_print(model, "\r\b\b");  // never past column 1
     EXPECT_EQ(model.column, 1);
     EXPECT_EQ(model.row, 2);
-    model_print(model, "\a\a");
-    EXPECT_EQ(model.pending_bells, 2u);
-    EXPECT_EQ(model_row_text(model, 2), "neXY");
+    model_print(model, "\a\a");  // a bell in a name is a glyph, and rings nothing
+    EXPECT_EQ(model.pending_bells, 0u);
+    EXPECT_EQ(model_row_text(model, 2), "\u2022\u2022XY");
     model_print(model, "\nab\tc");
     EXPECT_EQ(model_row_text(model, 3), "ab      c");
     model_print(model, "\x1b[1m");  // control bytes are glyphs, never escapes
