@@ -6,7 +6,6 @@
 
 #include "app/exit_routine.h"
 #include "app/exit_status.h"
-#include "app/report.h"
 #include "console/console.h"
 #include "file_pair/file_stream.h"
 #include "run_record/run_state.h"
@@ -34,7 +33,7 @@ void end_run(int status) {
 void end_on_lost_text() {
     const int error = console::text_write_error();
     if (error == 0 || error == EPIPE) return;
-    report_reason("standard output", std::strerror(error));
+    console::report_reason("standard output", std::strerror(error));
     // Inside exit: only _Exit may change the status now.
     if (ending_status == status_ok) std::_Exit(status_failure);
 }

@@ -8,7 +8,6 @@
 #include "app/exit_routine.h"
 #include "app/exit_status.h"
 #include "app/integrity_check.h"
-#include "app/report.h"
 #include "app/run_end.h"
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
@@ -72,7 +71,7 @@ void dispatch_option(int letter) {
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
     }
-    report_reason(run.output_name, file_pair::failure_reason(failure));
+    console::report_reason(run.output_name, file_pair::failure_reason(failure));
     end_early(status_failure);
 }
 
@@ -84,18 +83,18 @@ void open_files() {
     console::keep_recording_off_named(run.output_name.c_str());
     if (run.input_name.empty()) {
         console::out("You Did not enter a input file name\n\n");
-        report_reason("no input file name (-I)");
+        console::report_reason("no input file name (-I)");
         end_early(status_missing_name);
     }
     if (run.output_name.empty()) {
         console::out("You Did not enter a output file name\n\n");
-        report_reason("no output file name (-O)");
+        console::report_reason("no output file name (-O)");
         end_early(status_missing_name);
     }
     if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
         exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
-        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
+        console::report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
         end_early(status_failure);
     }
     console::keep_recording_off(run.input_stream.fd);
@@ -147,10 +146,10 @@ void close_files() {
 void report_io_failure() {
     const run_record::RunState& run = run_record::run_state;
     if (file_pair::failed(run.input_stream)) {
-        report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
+        console::report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
     }
     if (file_pair::failed(run.output_stream)) {
-        report_reason(run.output_name, file_pair::failure_reason(run.output_stream.failure));
+        console::report_reason(run.output_name, file_pair::failure_reason(run.output_stream.failure));
     }
 }
 

@@ -261,6 +261,13 @@ void err(const char* format, ...) {
     err_text(text);
 }
 
+void report_reason(std::string_view name, std::string_view reason) {
+    err("tarnoval: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(reason.size()),
+        reason.data());
+}
+
+void report_reason(std::string_view reason) { err("tarnoval: %.*s\n", static_cast<int>(reason.size()), reason.data()); }
+
 void report_error(const char* prefix) {
     const int error = errno;
     std::string text = prefix;
@@ -296,7 +303,7 @@ void leave() {
     if (state.left) return;
     if (presenting()) present_now();
     if (const UnwrittenRecording unwritten = finish_speaker(); unwritten.error != 0) {
-        err("tarnoval: %s: %s\n", unwritten.path, std::strerror(unwritten.error));
+        report_reason(unwritten.path, std::strerror(unwritten.error));
     } else if (unwritten.path != nullptr) {
         err("speaker recording not written: %s is the run's input or output\n", unwritten.path);
     }

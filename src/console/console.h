@@ -74,6 +74,12 @@ int text_write_error();
 [[gnu::format(printf, 1, 2)]] void err(const char* format, ...);
 // The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
 void report_error(const char* prefix);
+// The one form of a reason on standard error, so that `> /dev/null` never
+// hides it and a script can tell it from the rest of the text:
+// "tarnoval: NAME: reason" about a file (or "standard output"), and
+// "tarnoval: reason".
+void report_reason(std::string_view name, std::string_view reason);
+void report_reason(std::string_view reason);
 
 // --- Keyboard ---
 // One key, no echo; an extended key gives 0, then its scan code at the next
