@@ -262,7 +262,10 @@ expect_eq "a file of /proc, whose size is no promise: status" 0 \
 
 # --- a new output gets the input's permission bits under the umask; an existing one keeps its own ---
 #   input mode | umask | output before the run (mode, or none) | output mode afterwards
-modes=("600|022|none|600" "640|022|none|640" "644|077|none|600" "755|022|none|755" "600|022|664|664")
+# (set-user-ID, set-group-ID and sticky bits are not carried, as cp does not)
+modes=("600|022|none|600" "640|022|none|640" "644|077|none|600" "755|022|none|755" "600|022|664|664"
+       "400|022|none|400" "666|002|none|664" "777|000|none|777" "4755|022|none|755" "2750|027|none|750"
+       "1777|000|none|777" "644|077|666|666" "600|000|644|644")
 for entry in "${modes[@]}"; do
     IFS='|' read -r in_mode mask before after <<< "$entry"
     what="input $in_mode, umask $mask, output ${before/none/new}"
@@ -274,5 +277,24 @@ for entry in "${modes[@]}"; do
     expect_eq "$what: status" 0 "$?"
     expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
 done
+# A new output made from an input that is no regular file (its own mode is
+# 640 for the FIFO, 600 for a pipe) gets 0666 under the umask.
+#   input | umask | output mode afterwards
+for entry in "fifo|022|644" "fifo|077|600" "pipe|002|664" "pipe|000|666"; do
+    IFS='|' read -r kind mask after <<< "$entry"
+    what="$kind input, umask $mask, output new"
+    rm -f out.bin in.fifo
+    if [ "$kind" = fifo ]; then
+        mkfifo -m 640 in.fifo
+        timeout 10 sh -c "printf abc > in.fifo" &
+        ( umask "$mask"; exec timeout -k 1 10 "$TARNOVAL" -S -I in.fifo -O out.bin > mode.out 2>&1 < /dev/null )
+    else
+        printf abc | ( umask "$mask"; exec timeout -k 1 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > mode.out 2>&1 )
+    fi
+    expect_eq "$what: status" 0 "$?"
+    expect_eq "$what: the copy" ABC "$(cat out.bin)"
+    expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
+done
+rm -f in.fifo
 
 finish
