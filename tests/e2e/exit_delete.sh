@@ -259,6 +259,66 @@ check "input ends before its size: input kept" cmp -s master.bin in.bin
 check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
 expect_eq "a file of /proc, whose size is no promise: status" 0 \
     "$(bounded 10 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
+# The kernel's own files state a size they need not hold: a sysfs file
+# states a page and holds a line; a /proc file with a size of its own is
+# ended early by the preload library. Each is copied as far as it goes.
+sys_file=/sys/devices/system/cpu/online
+if [ "$(stat -c %s "$sys_file")" -gt "$(wc -c < "$sys_file")" ]; then
+    run sysfs -S -I "$sys_file" -O sys.out
+    expect_eq "a sysfs file shorter than its stated size: status" 0 "$status"
+    expect_eq "a sysfs file shorter than its stated size: the copy" "$(LC_ALL=C tr a-z A-Z < "$sys_file")" "$(cat sys.out)"
+    expect_eq "a sysfs file shorter than its stated size: nothing said" "" "$(cat sysfs.err)"
+else
+    echo "skipped: $sys_file holds its stated size here"
+fi
+proc_file=
+for candidate in /proc/cmdline /proc/config.gz /proc/kcore; do
+    if [ -r "$candidate" ] && [ "$(stat -c %s "$candidate" 2>/dev/null || echo 0)" -gt 100 ]; then proc_file=$candidate; break; fi
+done
+if [ -n "$proc_file" ]; then
+    TARNOVAL_TEST_IO_FAIL_NAME=$proc_file TARNOVAL_TEST_IO_EOF_AFTER=100 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 10 "$TARNOVAL" -S -I "$proc_file" -O proc.out > proc.log 2> proc.err < /dev/null
+    expect_eq "a /proc file ending before its stated size: status" 0 "$?"
+    check "a /proc file ending before its stated size: copied as far as it went" \
+        cmp -s proc.out <(head -c 100 "$proc_file" | LC_ALL=C tr a-z A-Z)
+    expect_eq "a /proc file ending before its stated size: nothing said" "" "$(cat proc.err)"
+else
+    echo "skipped: no /proc file states a size here"
+fi
+# tmpfs lives in memory but holds regular files: one that ends before its
+# size is a failed read there as on a disk (in a mount namespace of its own).
+mkdir memory
+unshare -m sh -c 'mount -t tmpfs tarnoval-test memory && cp master.bin memory/in.bin || exit
+    TARNOVAL_TEST_IO_FAIL_NAME=memory/in.bin TARNOVAL_TEST_IO_EOF_AFTER=300000 LD_PRELOAD="$1" \
+        timeout -k 1 10 "$2" -S -K -I memory/in.bin -O memory.out > memory.log 2> memory.err < /dev/null
+    echo $? > memory.status
+    if cmp -s master.bin memory/in.bin; then echo kept > memory.kept; fi' _ "$TARNOVAL_IO_FAIL_LIB" "$TARNOVAL" 2>/dev/null
+if [ -e memory.status ]; then
+    expect_eq "tmpfs input ends before its size: status" 1 "$(cat memory.status)"
+    check "tmpfs input ends before its size: input kept" test -e memory.kept
+    check "tmpfs input ends before its size: reported" \
+        grep -qxF "tarnoval: memory/in.bin: the file ended before its size" memory.err
+else
+    echo "skipped: tmpfs input (cannot mount a tmpfs in a mount namespace here)"
+fi
+# An input cut shorter during the run no longer has the size it ended
+# before: no failed read, the copy of what it held, and -K keeps it.
+cp master.bin in.bin
+rm -f out.bin reads.log
+TARNOVAL_TEST_SLOW_READ_NAME=in.bin TARNOVAL_TEST_SLOW_READ_MS=40 TARNOVAL_TEST_SLOW_READ_CHUNK=16384 \
+    TARNOVAL_TEST_SLOW_READ_LOG="$WORK/reads.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+    timeout -k 1 20 "$TARNOVAL" -S -K -I in.bin -O out.bin > shrunk.out 2> shrunk.err < /dev/null &
+pid=$!
+poll_until 6 read_begun reads.log 4
+# Cut well ahead of the reads (24 of 16 KiB reach it, about a second away).
+truncate -s 400000 in.bin
+expect_eq "input cut shorter during the run: cut before the reads reached it" "" "$(awk '$2 >= 24' reads.log)"
+reap "$pid" 20
+expect_eq "input cut shorter during the run: status" 0 "$?"
+check "input cut shorter during the run: the copy of what it held" cmp -s out.bin <(head -c 400000 expected.bin)
+check "input cut shorter during the run: input kept" cmp -s in.bin <(head -c 400000 master.bin)
+expect_eq "input cut shorter during the run: said so" "Input file in.bin not deleted: it changed during the copy." \
+    "$(cat shrunk.err)"
 
 # --- a new output gets the input's permission bits under the umask; an existing one keeps its own ---
 #   input mode | umask | output before the run (mode, or none) | output mode afterwards
