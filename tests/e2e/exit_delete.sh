@@ -103,6 +103,7 @@ printf 'more\n' | cat master.bin - > appended.bin
 printf 'new contents\n' > rewritten.bin
 rows=(
     "ordinary run||in.bin|/dev/null|:|gone|"
+    "an input whose modification time lies in the past, as an archive leaves it|touch -d '2020-01-02 03:04:05.5' in.bin|in.bin|/dev/null|:|gone|"
     "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|"
     "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|"
     "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|"
@@ -132,10 +133,53 @@ for row in "${rows[@]}"; do
         check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
     fi
     [ "$action" = "rm out.bin" ] || check "$what: copy whole" cmp -s expected.bin out.bin
-    [ -n "$setup" ] && check "$what: the link kept" test -L "$name"
+    [ "$name" != in.bin ] && check "$what: the link kept" test -L "$name"
     expect_eq "$what: standard error" "$message" "$(cat row.err)"
 done
 rm -f lnk stdin.lnk fd0.lnk
+
+# --- the clock has not moved: a change within the second of the input's own ---
+# Size and modification time stay (or are put back) and the seconds of the
+# change time too: only its nanoseconds tell. Each row's change is made at
+# the sync gate within the second the input was written in (tried again
+# when a second began in between).
+#   what | action | in.bin afterwards
+same_second_rows=(
+    "a same-size rewrite, modification time put back|touch -r in.bin stamp; dd if=other.bin of=in.bin conv=notrunc status=none; touch -r stamp in.bin|other.bin"
+    "its mode changed and changed back|chmod 600 in.bin; chmod 644 in.bin|master.bin"
+)
+# second_begun: the current second is less than 0.3 s old.
+second_begun() { [ "$(date +%N | sed 's/^0*//; s/^$/0/')" -lt 300000000 ]; }
+for row in "${same_second_rows[@]}"; do
+    IFS='|' read -r what action kept <<< "$row"
+    for attempt in 1 2 3 4; do
+        rm -f in.bin out.bin stamp gate.reached gate.go
+        poll_until 2 second_begun
+        cp master.bin in.bin
+        chmod 644 in.bin
+        before=$(stat -c %.9Z in.bin)
+        TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+            "$TARNOVAL" -S -K -I in.bin -O out.bin > row.out 2> row.err < /dev/null &
+        pid=$!
+        poll_until 5 test -e gate.reached || give_up "$what: the run never reached the sync before the deletion"
+        eval "$action"
+        after=$(stat -c %.9Z in.bin)
+        touch gate.go
+        reap "$pid"
+        status=$?
+        [ "${before%.*}" = "${after%.*}" ] && break
+    done
+    if [ "${before%.*}" != "${after%.*}" ]; then
+        fail "$what: never within one second in four attempts"
+    elif [ "$before" = "$after" ]; then
+        echo "skipped: $what: the file system's clock did not move at all (no change can be seen)"
+    else
+        expect_eq "$what: status" 0 "$status"
+        check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
+        check "$what: copy whole" cmp -s expected.bin out.bin
+        expect_eq "$what: standard error" "Input file in.bin not deleted: it changed during the copy." "$(cat row.err)"
+    fi
+done
 
 # --- the order on the way to a deletion: the copy synced, then the
 # directory that holds it (where the name given leads), then the input
