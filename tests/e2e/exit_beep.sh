@@ -1,6 +1,7 @@
 # -T: the exit routine's three tones, recorded through TARNOVAL_SPEAKER_WAV
-# and measured from the samples: 100 Hz for 100 ms, 50 Hz for 50 ms,
-# 100 Hz for 100 ms, one after the other.
+# and measured from the recording (each tone's length between its cue
+# points, its frequency from the samples): 100 Hz for 100 ms, 50 Hz for
+# 50 ms, 100 Hz for 100 ms, one after the other.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 
