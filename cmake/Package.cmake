@@ -30,14 +30,25 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Install.cmake); the seal covers only what the loader maps, which stays.
 set(CPACK_STRIP_FILES ON)
 
-find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+# Looked for on PATH only, as a packager's build finds its tools.
+find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
 if(TARNOVAL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
+  # The C library's version is read from the program at package time
+  # (glibc_depends.cmake), as dpkg-shlibdeps would give it; the C++
+  # runtime's, when linked shared, stays unversioned.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
   if(NOT TARNOVAL_STATIC_CXX_RUNTIME)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
   endif()
+  if(CMAKE_READELF)
+    set(TARNOVAL_READELF "${CMAKE_READELF}")
+  else()
+    find_program(TARNOVAL_READELF readelf REQUIRED)
+  endif()
+  set(CPACK_TARNOVAL_READELF "${TARNOVAL_READELF}")
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/glibc_depends.cmake)
 endif()
 
 # One package of the program's files and the Debian-format documents

@@ -70,6 +70,18 @@ check "description set" test -n "$(field Description)"
 depends=$(field Depends)
 echo "depends: $depends"
 check "depends on the C library" grep -q 'libc6' <<<"$depends"
+# newest_glibc DEB: the newest GLIBC_ symbol version its program needs.
+newest_glibc() {
+    rm -rf "$work/versions"
+    dpkg-deb -x "$1" "$work/versions"
+    readelf --version-info --wide "$work/versions/usr/bin/tarnoval" | grep -o 'Name: GLIBC_[0-9.]*' |
+        sed 's/.*GLIBC_//' | sort -V | tail -n 1
+}
+glibc=$(newest_glibc "$deb")
+check "the program's symbol versions read (GLIBC_$glibc)" test -n "$glibc"
+if command -v dpkg-shlibdeps >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="without dpkg-shlibdeps"; fi
+check "$shlibdeps: depends on libc6 (>= $glibc), the newest C library version the program needs" \
+    grep -qF "libc6 (>= $glibc)" <<<"$depends"
 check "the C++ runtime linked in, not a dependency" bash -c '! grep -q -e libstdc++6 -e libgcc-s1 <<<"$1"' _ "$depends"
 # Every dependency must be met on this machine, or dpkg -i would refuse.
 IFS=',' read -ra dependency_list <<<"$depends"
@@ -201,6 +213,41 @@ if [ "$system" -eq 1 ]; then
         cat "$work/dpkg-system.log" >&2
         fail "dpkg -i on the system"
     fi
+fi
+
+# --- the other way of finding the dependency ---
+# With dpkg-shlibdeps on PATH the package takes its answer; without it the
+# package reads the program's symbol versions. Both must give the C library
+# version the program needs: the build directory is packaged again with
+# dpkg-shlibdeps hidden (a PATH of links to everything else), then set back.
+if command -v dpkg-shlibdeps >/dev/null; then
+    hidden="$work/path-without-shlibdeps"
+    mkdir "$hidden"
+    IFS=':' read -ra path_dirs <<<"$PATH"
+    for dir in "${path_dirs[@]}"; do
+        for tool in "$dir"/*; do
+            name=${tool##*/}
+            [ "$name" = dpkg-shlibdeps ] || [ -e "$hidden/$name" ] || ln -s "$tool" "$hidden/$name" 2>/dev/null
+        done
+    done
+    repackage() {
+        cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >>"$work/repackage.log" 2>&1 &&
+            cmake --build "$build" -j4 --target package >>"$work/repackage.log" 2>&1
+    }
+    if PATH="$hidden" repackage; then
+        check "hidden: dpkg-shlibdeps not found" grep -qx 'TARNOVAL_DPKG_SHLIBDEPS:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"
+        hidden_depends=$(dpkg-deb -f "$deb" Depends)
+        echo "depends without dpkg-shlibdeps: $hidden_depends"
+        expect_eq "without dpkg-shlibdeps: depends on libc6 (>= $(newest_glibc "$deb")) alone" \
+            "libc6 (>= $(newest_glibc "$deb"))" "$hidden_depends"
+    else
+        cat "$work/repackage.log" >&2
+        fail "packaging without dpkg-shlibdeps"
+    fi
+    repackage || { cat "$work/repackage.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
+    expect_eq "with dpkg-shlibdeps again: the same dependency as first" "$depends" "$(dpkg-deb -f "$deb" Depends)"
+else
+    echo "note: dpkg-shlibdeps is not installed (dpkg-dev): only the way without it was checked"
 fi
 
 check_result

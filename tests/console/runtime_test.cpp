@@ -24,6 +24,7 @@ namespace console {
 namespace {
 
 using pc_model::measure;
+using pc_model::measure_wav;
 using pc_model::Tone;
 using pc_model::wav_sample_rate;
 
@@ -95,27 +96,22 @@ TEST(ConsoleRuntime, SpeakerRecordingOfTheExitBeep) {
     const std::string file = read_file(path);
     unlink(path.c_str());
     ASSERT_GT(file.size(), 44u);
-    std::vector<std::int16_t> samples((file.size() - 44) / 2);
-    for (std::size_t n = 0; n < samples.size(); ++n) {
-        samples[n] = static_cast<std::int16_t>(std::uint8_t(file[44 + 2 * n]) | std::uint8_t(file[45 + 2 * n]) << 8);
-    }
     // Real sleeps: what a run can promise is the order of the tones and
     // their rough length (never shorter than asked, somewhat longer when
     // the machine is busy). The exact wave is the synthesis tests' business.
-    const std::vector<Tone> tones = measure(samples);
+    const std::vector<Tone> tones = measure_wav(file);
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_NEAR(tones[0].hz, 100, 10);
     EXPECT_NEAR(tones[1].hz, 50, 5);
     EXPECT_NEAR(tones[2].hz, 100, 10);
     const double asked_ms[] = {100, 50, 100};
-    const double half_period_ms[] = {5, 10, 5};
     for (int k = 0; k < 3; ++k) {
-        // The measure counts whole half periods: a cut one at either end is lost.
-        EXPECT_GE(tones[k].ms, asked_ms[k] - 2 * half_period_ms[k] - 1) << k;
+        EXPECT_GE(tones[k].ms, asked_ms[k] - 0.1) << k;  // to the sample
         EXPECT_LT(tones[k].ms, asked_ms[k] + 40) << k;
     }
     // With the 20 ms of silence between the second and the third tone.
-    const double total_ms = samples.size() * 1000.0 / wav_sample_rate;
+    const std::size_t data_bytes = std::uint8_t(file[40]) | std::uint8_t(file[41]) << 8 | std::uint8_t(file[42]) << 16;
+    const double total_ms = double(data_bytes / 2) * 1000.0 / wav_sample_rate;
     EXPECT_GE(total_ms, 269);
     EXPECT_LT(total_ms, 270 + 100);
 }

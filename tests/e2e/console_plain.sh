@@ -42,6 +42,14 @@ bounded 10 "$TARNOVAL" -I small.txt -O small.up < /dev/null > small.out
 bounded 10 "$TARNOVAL" -I large.txt -O large.up < /dev/null > large.out
 expect_eq "progress through a pipe: no escape byte" "" "$(cat small.out large.out | od -An -c | grep -F '033')"
 check "progress through a pipe: frame as UTF-8 box drawing" grep -qF "╔═════╤" large.out
+# The final screen is longer than the 25 rows, so its top has scrolled off:
+# those lines too keep the blanks their text ends with and gain none, and
+# every line ends in a line feed alone, the last an empty one.
+expect_eq "progress through a pipe: only the texts' own trailing blanks, scrolled-off lines too" \
+    "DATE LAST REVISED: Mar 21 1994 " "$(grep ' $' small.out)"
+expect_eq "progress through a pipe: no carriage return" 0 "$(tr -cd '\r' < small.out | wc -c)"
+expect_eq "progress through a pipe: ends with the contact block's empty line" 'messages\n\n' \
+    "$(tail -c 10 small.out | od -An -c | tr -d ' ')"
 small_size=$(wc -c < small.out)
 large_size=$(wc -c < large.out)
 check "progress through a pipe: output size independent of input size ($small_size, $large_size)" \

@@ -1,38 +1,49 @@
 # -T: the exit routine's three tones, recorded through TARNOVAL_SPEAKER_WAV
-# and measured from the samples: 100 Hz for 100 ms, 50 Hz for 50 ms,
-# 100 Hz for 100 ms, one after the other.
+# and measured from the recording (each tone's length between its cue
+# points, its frequency from the samples): 100 Hz for 100 ms, 50 Hz for
+# 50 ms, 100 Hz for 100 ms, one after the other.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 
-# tones WAV: one line "HZ MS" per tone, measured from the square wave.
-# Runs of one sign are half periods; a run is taken to belong to the
-# lower tone when it is longer than the mean of the two half periods.
+# tones WAV: one line "HZ MS" per tone. The recording marks every change
+# of the speaker with a cue point; a tone lasts from its point to the next
+# (a wave's own half periods cannot tell where a tone that ends high meets
+# the next one's first high half). Its frequency comes from the half
+# periods inside it, the first and last may be cut by the change.
+u32_at() { od -An -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }
 tones() {
-    local rate
-    rate=$(od -An -t u4 -j 24 -N 4 "$1" | tr -d ' ')
-    od -An -v -t d2 -j 44 -w2 "$1" | awk -v rate="$rate" '
-        function flush_run() {
-            if (run_length == 0) return
-            label = (run_length > rate / 150) ? 50 : 100   # half periods 441 and 220.5 samples at 44.1 kHz
-            if (label != tone) { close_tone(); tone = label }
-            tone_samples += run_length
-            runs[++nruns] = run_length
-            run_length = 0
-        }
-        function close_tone(   k, sum, n) {
-            if (tone == "") return
-            # The first and last half periods may be cut by a tone change.
-            sum = 0; n = 0
-            for (k = 2; k < nruns; k++) { sum += runs[k]; n++ }
-            printf "%.1f %.1f\n", (n > 0 ? rate / (2 * sum / n) : 0), tone_samples * 1000 / rate
-            tone_samples = 0; nruns = 0
+    local wav=$1 rate at=12 id size data=-1 samples=0 cues=""
+    [ -s "$wav" ] || return 0
+    rate=$(u32_at "$wav" 24)
+    while [ $((at + 8)) -le "$(stat -c %s "$wav")" ]; do
+        id=$(od -An -c -j "$at" -N 4 "$wav" | tr -d ' ')
+        size=$(u32_at "$wav" $((at + 4)))
+        case $id in
+            data) data=$((at + 8)) samples=$((size / 2)) ;;
+            cue) cues=$(od -An -v -t u4 -j $((at + 12)) -N $(($(u32_at "$wav" $((at + 8))) * 24)) -w24 "$wav" |
+                awk '{ printf "%s ", $6 }') ;;
+        esac
+        at=$((at + 8 + size + size % 2))
+    done
+    [ "$data" -ge 0 ] || return 0
+    od -An -v -t d2 -j "$data" -N $((samples * 2)) -w2 "$wav" | awk -v rate="$rate" -v cues="$cues" -v total="$samples" '
+        BEGIN { n = split(cues, cue, " "); cue[++n] = total; k = 1 }
+        function close_tone(   r, inside) {
+            if (tone_samples == 0) return
+            inside = 0
+            for (r = 2; r < nruns; r++) inside += runs[r]
+            half = (nruns > 2) ? inside / (nruns - 2) : tone_samples
+            printf "%.1f %.1f\n", rate / (2 * half), tone_samples * 1000 / rate
+            tone_samples = 0; nruns = 0; last = ""
         }
         {
-            sign = ($1 > 0) ? 1 : ($1 < 0 ? -1 : 0)
-            if (sign != run_sign) { flush_run(); run_sign = sign }
-            if (sign != 0) run_length++
+            while (k <= n && cue[k] <= NR - 1) { close_tone(); k++ }
+            if ($1 == 0) next  # silence
+            if ($1 != last) { runs[++nruns] = 0; last = $1 }
+            runs[nruns]++
+            tone_samples++
         }
-        END { flush_run(); close_tone() }'
+        END { close_tone() }'
 }
 
 # within VALUE LOW HIGH
@@ -58,6 +69,27 @@ check_beep() {
         i=$((i + 1))
     done <<< "$measured"
 }
+
+# The measure itself, on recordings written as the program writes them: a
+# beep timed to the microsecond passes (its 50 ms tone ends high, just where
+# the next tone's first high half begins), one whose middle tone is 5 ms
+# short fails, and so does one whose last tone is 5 ms short.
+: "${TARNOVAL_WAV_WRITE:?TARNOVAL_WAV_WRITE must name the recording writer}"
+# synthetic NAME MIDDLE_US LAST_US: the beep's changes with tones so long.
+synthetic() {
+    local t2=$((100000 + $2))
+    printf '%s\n' "0 11931" "100000 0" "100000 23863" "$t2 0" "$t2 11931" "$((t2 + $3)) 0" |
+        "$TARNOVAL_WAV_WRITE" "$WORK/$1.wav"
+}
+# beep_accepted WAV: true when check_beep passes it.
+beep_accepted() { ( failures=0; check_beep synthetic "$1" > /dev/null 2>&1; [ "$failures" -eq 0 ] ); }
+beep_refused() { ! beep_accepted "$1"; }
+synthetic exact 50000 100000
+check "an exactly timed beep passes the measure" beep_accepted exact.wav
+synthetic middle_short 45000 100000
+check "a beep whose 50 ms tone is 5 ms short fails the measure" beep_refused middle_short.wav
+synthetic last_short 50000 95000
+check "a beep whose last tone is 5 ms short fails the measure" beep_refused last_short.wav
 
 printf 'abc' > in.txt
 TARNOVAL_SPEAKER_WAV="$WORK/complete.wav" bounded 5 "$TARNOVAL" -S -T -I in.txt -O out.txt > complete.out 2>&1 < /dev/null

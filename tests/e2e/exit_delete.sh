@@ -177,6 +177,7 @@ printf 'more\n' | cat master.bin - > appended.bin
 printf 'new contents\n' > rewritten.bin
 rows=(
     "ordinary run||in.bin|/dev/null|:|gone|"
+    "an input whose modification time lies in the past, as an archive leaves it|touch -d '2020-01-02 03:04:05.5' in.bin|in.bin|/dev/null|:|gone|"
     "a symbolic link to the input|ln -s in.bin lnk|lnk|/dev/null|:|master.bin|Input file lnk not deleted: it is a symbolic link."
     "a link of our own to /dev/stdin|ln -s /dev/stdin stdin.lnk|stdin.lnk|in.bin|:|master.bin|Input file stdin.lnk not deleted: it is a symbolic link."
     "a link of our own to /proc/self/fd/0|ln -s /proc/self/fd/0 fd0.lnk|fd0.lnk|in.bin|:|master.bin|Input file fd0.lnk not deleted: it is a symbolic link."
@@ -206,10 +207,53 @@ for row in "${rows[@]}"; do
         check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
     fi
     [ "$action" = "rm out.bin" ] || check "$what: copy whole" cmp -s expected.bin out.bin
-    [ -n "$setup" ] && check "$what: the link kept" test -L "$name"
+    [ "$name" != in.bin ] && check "$what: the link kept" test -L "$name"
     expect_eq "$what: standard error" "$message" "$(cat row.err)"
 done
 rm -f lnk stdin.lnk fd0.lnk
+
+# --- the clock has not moved: a change within the second of the input's own ---
+# Size and modification time stay (or are put back) and the seconds of the
+# change time too: only its nanoseconds tell. Each row's change is made at
+# the sync gate within the second the input was written in (tried again
+# when a second began in between).
+#   what | action | in.bin afterwards
+same_second_rows=(
+    "a same-size rewrite, modification time put back|touch -r in.bin stamp; dd if=other.bin of=in.bin conv=notrunc status=none; touch -r stamp in.bin|other.bin"
+    "its mode changed and changed back|chmod 600 in.bin; chmod 644 in.bin|master.bin"
+)
+# second_begun: the current second is less than 0.3 s old.
+second_begun() { [ "$(date +%N | sed 's/^0*//; s/^$/0/')" -lt 300000000 ]; }
+for row in "${same_second_rows[@]}"; do
+    IFS='|' read -r what action kept <<< "$row"
+    for attempt in 1 2 3 4; do
+        rm -f in.bin out.bin stamp gate.reached gate.go
+        poll_until 2 second_begun
+        cp master.bin in.bin
+        chmod 644 in.bin
+        before=$(stat -c %.9Z in.bin)
+        TARNOVAL_TEST_IO_FAIL_NAME=out.bin TARNOVAL_TEST_IO_FSYNC_GATE="$WORK/gate" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+            "$TARNOVAL" -S -K -I in.bin -O out.bin > row.out 2> row.err < /dev/null &
+        pid=$!
+        poll_until 5 test -e gate.reached || give_up "$what: the run never reached the sync before the deletion"
+        eval "$action"
+        after=$(stat -c %.9Z in.bin)
+        touch gate.go
+        reap "$pid"
+        status=$?
+        [ "${before%.*}" = "${after%.*}" ] && break
+    done
+    if [ "${before%.*}" != "${after%.*}" ]; then
+        fail "$what: never within one second in four attempts"
+    elif [ "$before" = "$after" ]; then
+        echo "skipped: $what: the file system's clock did not move at all (no change can be seen)"
+    else
+        expect_eq "$what: status" 0 "$status"
+        check "$what: in.bin kept as it stands" cmp -s "$kept" in.bin
+        check "$what: copy whole" cmp -s expected.bin out.bin
+        expect_eq "$what: standard error" "Input file in.bin not deleted: it changed during the copy." "$(cat row.err)"
+    fi
+done
 
 # --- the order on the way to a deletion: the copy synced, then the
 # directory that holds it (where the name given leads), then the input
@@ -420,10 +464,54 @@ check "input ends before its size: input kept" cmp -s master.bin in.bin
 check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
 expect_eq "a file of /proc, whose size is no promise: status" 0 \
     "$(bounded 10 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
-
+# The kernel's own files state a size they need not hold: a sysfs file
+# states a page and holds a line; a /proc file with a size of its own is
+# ended early by the preload library. Each is copied as far as it goes.
+sys_file=/sys/devices/system/cpu/online
+if [ "$(stat -c %s "$sys_file")" -gt "$(wc -c < "$sys_file")" ]; then
+    run sysfs -S -I "$sys_file" -O sys.out
+    expect_eq "a sysfs file shorter than its stated size: status" 0 "$status"
+    expect_eq "a sysfs file shorter than its stated size: the copy" "$(LC_ALL=C tr a-z A-Z < "$sys_file")" "$(cat sys.out)"
+    expect_eq "a sysfs file shorter than its stated size: nothing said" "" "$(cat sysfs.err)"
+else
+    echo "skipped: $sys_file holds its stated size here"
+fi
+proc_file=
+for candidate in /proc/cmdline /proc/config.gz /proc/kcore; do
+    if [ -r "$candidate" ] && [ "$(stat -c %s "$candidate" 2>/dev/null || echo 0)" -gt 100 ]; then proc_file=$candidate; break; fi
+done
+if [ -n "$proc_file" ]; then
+    TARNOVAL_TEST_IO_FAIL_NAME=$proc_file TARNOVAL_TEST_IO_EOF_AFTER=100 LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
+        bounded 10 "$TARNOVAL" -S -I "$proc_file" -O proc.out > proc.log 2> proc.err < /dev/null
+    expect_eq "a /proc file ending before its stated size: status" 0 "$?"
+    check "a /proc file ending before its stated size: copied as far as it went" \
+        cmp -s proc.out <(head -c 100 "$proc_file" | LC_ALL=C tr a-z A-Z)
+    expect_eq "a /proc file ending before its stated size: nothing said" "" "$(cat proc.err)"
+else
+    echo "skipped: no /proc file states a size here"
+fi
+# tmpfs lives in memory but holds regular files: one that ends before its
+# size is a failed read there as on a disk (in a mount namespace of its own).
+mkdir memory
+unshare -m sh -c 'mount -t tmpfs tarnoval-test memory && cp master.bin memory/in.bin || exit
+    TARNOVAL_TEST_IO_FAIL_NAME=memory/in.bin TARNOVAL_TEST_IO_EOF_AFTER=300000 LD_PRELOAD="$1" \
+        timeout -k 1 10 "$2" -S -K -I memory/in.bin -O memory.out > memory.log 2> memory.err < /dev/null
+    echo $? > memory.status
+    if cmp -s master.bin memory/in.bin; then echo kept > memory.kept; fi' _ "$TARNOVAL_IO_FAIL_LIB" "$TARNOVAL" 2>/dev/null
+if [ -e memory.status ]; then
+    expect_eq "tmpfs input ends before its size: status" 1 "$(cat memory.status)"
+    check "tmpfs input ends before its size: input kept" test -e memory.kept
+    check "tmpfs input ends before its size: reported" \
+        grep -qxF "tarnoval: memory/in.bin: the file ended before its size" memory.err
+else
+    echo "skipped: tmpfs input (cannot mount a tmpfs in a mount namespace here)"
+fi
 # --- a new output gets the input's permission bits under the umask; an existing one keeps its own ---
 #   input mode | umask | output before the run (mode, or none) | output mode afterwards
-modes=("600|022|none|600" "640|022|none|640" "644|077|none|600" "755|022|none|755" "600|022|664|664")
+# (set-user-ID, set-group-ID and sticky bits are not carried, as cp does not)
+modes=("600|022|none|600" "640|022|none|640" "644|077|none|600" "755|022|none|755" "600|022|664|664"
+       "400|022|none|400" "666|002|none|664" "777|000|none|777" "4755|022|none|755" "2750|027|none|750"
+       "1777|000|none|777" "644|077|666|666" "600|000|644|644")
 for entry in "${modes[@]}"; do
     IFS='|' read -r in_mode mask before after <<< "$entry"
     what="input $in_mode, umask $mask, output ${before/none/new}"
@@ -435,5 +523,24 @@ for entry in "${modes[@]}"; do
     expect_eq "$what: status" 0 "$?"
     expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
 done
+# A new output made from an input that is no regular file (its own mode is
+# 640 for the FIFO, 600 for a pipe) gets 0666 under the umask.
+#   input | umask | output mode afterwards
+for entry in "fifo|022|644" "fifo|077|600" "pipe|002|664" "pipe|000|666"; do
+    IFS='|' read -r kind mask after <<< "$entry"
+    what="$kind input, umask $mask, output new"
+    rm -f out.bin in.fifo
+    if [ "$kind" = fifo ]; then
+        mkfifo -m 640 in.fifo
+        timeout 10 sh -c "printf abc > in.fifo" &
+        ( umask "$mask"; exec timeout -k 1 10 "$TARNOVAL" -S -I in.fifo -O out.bin > mode.out 2>&1 < /dev/null )
+    else
+        printf abc | ( umask "$mask"; exec timeout -k 1 10 "$TARNOVAL" -S -I /dev/stdin -O out.bin > mode.out 2>&1 )
+    fi
+    expect_eq "$what: status" 0 "$?"
+    expect_eq "$what: the copy" ABC "$(cat out.bin)"
+    expect_eq "$what: output mode" "$after" "$(stat -c %a out.bin)"
+done
+rm -f in.fifo
 
 finish

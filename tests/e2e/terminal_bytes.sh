@@ -52,7 +52,7 @@ LC_ALL=C bounded 5 "$TARNOVAL" -I "$name" -O out.txt < /dev/null > c.out
 check "C locale: the frame in UTF-8" grep -qF '╔═════╤════╤' c.out
 
 # --- TERM without an alternate screen: drawn in place, the final screen once ---
-for term in linux vt100; do
+for term in linux vt100 linux-16color; do
     term_start 80 25 "while [ ! -e $term.raw ]; do sleep 0.05; done; TERM=$term '$TARNOVAL' -I '$name' -O out.txt"
     term_record "$WORK/$term.raw"
     if term_wait_for "[exit 0]" 10; then

@@ -98,7 +98,7 @@ TEST(WavRecording, FileHeaderDescribesMonoPcm) {
     EXPECT_EQ(u32(34) & 0xFFFF, 16u);     // bits per sample
     EXPECT_EQ(u32(40), 2u * 441u);        // 10 ms of samples
     EXPECT_EQ(u32(4), file.size() - 8);
-    EXPECT_EQ(file.size(), 44u + 2u * 441u);
+    EXPECT_EQ(file.substr(44 + 2 * 441, 4), "cue ");  // the samples, then the cue points
 }
 
 }  // namespace
