@@ -1,28 +1,18 @@
 #include "file_pair/file_stream.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-#include "file_pair/path_parts.h"
-#include "file_pair/self_fd_path.h"
-#include "file_pair/space_reservation.h"
+#include "file_pair/stream_parts.h"
 
 namespace file_pair {
-namespace {
 
 bool break_requested(const Hooks& hooks) { return hooks.break_requested != nullptr && hooks.break_requested(); }
 
@@ -30,29 +20,21 @@ bool closed_at_start(const Hooks& hooks, int fd) {
     return hooks.closed_at_start != nullptr && hooks.closed_at_start(fd);
 }
 
-void wait_writable(const FileStream& stream) {
-    if (stream.hooks.wait_writable != nullptr) {
-        stream.hooks.wait_writable(stream.fd);
-        return;
-    }
-    pollfd room{stream.fd, POLLOUT, 0};
-    static_cast<void>(::poll(&room, 1, -1));
-}
-
-// The digest of the bytes that reached the file, and where the first of
-// them landed (an append lands at the end, wherever that is then).
-void note_written(FileStream& stream, const unsigned char* bytes, ssize_t count) {
-    if (stream.written_from < 0) {
-        const off_t after = ::lseek(stream.fd, 0, SEEK_CUR);
-        stream.written_from = after >= count ? after - count : -1;
-    }
-    add_to_digest(stream.written, std::span<const unsigned char>(bytes, static_cast<std::size_t>(count)));
-}
-
-// The first failure is the one to report: what follows it is its consequence.
-void note(FileStream& stream, Failed what, int error = 0) {
+void note(FileStream& stream, Failed what, int error) {
     if (stream.failure.what == Failed::nothing) stream.failure = {what, error};
 }
+
+void close_file(FileStream& stream) {
+    if (stream.directory >= 0) ::close(stream.directory);
+    stream.directory = -1;
+    if (stream.fd < 0) return;
+    // Linux closes the descriptor even when close reports a failure: never retry.
+    const int result = ::close(stream.fd);
+    stream.fd = -1;
+    if (result != 0 && errno != EINTR) note(stream, Failed::close, errno);
+}
+
+namespace {
 
 int open_retrying(const std::string& name, int flags, mode_t mode, const Hooks& hooks) {
     int fd;
@@ -137,44 +119,6 @@ bool truncate_output(FileStream& stream) {
     return ::ftruncate(stream.fd, 0) == 0;
 }
 
-// The directory that holds the output, for its sync. The entry to make
-// durable is the file's own, whatever name led to it (a symbolic link,
-// /dev/stdout).
-void hold_directory_of(FileStream& stream, const std::string& name) {
-    std::string path;
-    char link[4096];
-    const ssize_t length = ::readlink(self_fd_path(stream.fd).c_str(), link, sizeof link);
-    if (length > 0 && link[0] == '/' && static_cast<std::size_t>(length) < sizeof link) {
-        path.assign(link, static_cast<std::size_t>(length));
-    } else {
-        char* resolved = ::realpath(name.c_str(), nullptr);
-        path = resolved != nullptr ? resolved : name;
-        std::free(resolved);
-    }
-    stream.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (stream.directory < 0) stream.directory_error = errno;
-}
-
-// The new name is on the disk only once its directory is: a failure there
-// is a failed write like the file's own. False also when the file has no
-// name left on the disk.
-bool sync_to_disk(FileStream& stream) {
-    if (::fsync(stream.fd) != 0) {
-        note(stream, Failed::sync, errno);
-        return false;
-    }
-    // A file removed meanwhile is on no disk the user can reach.
-    struct stat info {};
-    if (::fstat(stream.fd, &info) == 0 && info.st_nlink == 0) return false;
-    if (stream.directory < 0) {
-        note(stream, Failed::sync, stream.directory_error);
-        return false;
-    }
-    if (::fsync(stream.directory) == 0) return true;
-    note(stream, Failed::sync, errno);
-    return false;
-}
-
 }  // namespace
 
 bool failed(const FileStream& stream) { return stream.failure.what != Failed::nothing; }
@@ -212,16 +156,6 @@ bool open_input(FileStream& input, const std::string& name, const Hooks& hooks) 
     take_open_file(input, fd, hooks);
     if (is_stand_in(input)) return fail_open(input, Failed::open, EBADF);
     return true;
-}
-
-// A deletion rests on the copy: the directory for the sync, the digest of
-// what is written for the reading back.
-void prepare_for_deletion(FileStream& output, const std::string& name) {
-    output.name = name;
-    if (!output.regular) return;
-    hold_directory_of(output, name);
-    output.keeps_digest = true;
-    output.written = start_digest();
 }
 
 bool open_output(FileStream& output, const std::string& name, const FileStream& input, const Hooks& hooks,
@@ -276,212 +210,6 @@ std::int64_t stream_length(const FileStream& stream) {
     struct stat info {};
     if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return info.st_size;
-}
-
-std::int64_t read_some(FileStream& stream, unsigned char* buffer, std::int64_t size) {
-    for (;;) {
-        const ssize_t got = ::read(stream.fd, buffer, static_cast<std::size_t>(size));
-        if (got >= 0) return got;
-        if (errno == EINTR && !break_requested(stream.hooks)) continue;
-        if (errno == EINTR) return 0;  // the caller sees the break before taking this as the end
-        note(stream, Failed::read, errno);
-        return -1;
-    }
-}
-
-bool ended_before_its_size(FileStream& stream) {
-    if (!stream.regular || stream.position >= stream.opened_size) return false;
-    // Cut below that size meanwhile, the input is neither the file that was
-    // opened nor the one that stands now: a failed read as well.
-    struct statfs system {};
-    if (::fstatfs(stream.fd, &system) == 0) {
-        switch (system.f_type) {
-            case PROC_SUPER_MAGIC:
-            case SYSFS_MAGIC:
-            case DEBUGFS_MAGIC:
-            case TRACEFS_MAGIC:
-            case SECURITYFS_MAGIC:
-                return false;
-            default:
-                break;
-        }
-    }
-    note(stream, Failed::ended_early);
-    return true;
-}
-
-bool write_block(FileStream& stream, const unsigned char* buffer, std::int64_t size) {
-    while (size > 0) {
-        // A stalled output (a pipe nobody reads) must not swallow a break:
-        // stop between partial writes and on an interrupted one.
-        if (break_requested(stream.hooks)) {
-            note(stream, Failed::write, EINTR);
-            return false;
-        }
-        const ssize_t put = ::write(stream.fd, buffer, static_cast<std::size_t>(size));
-        if (put > 0) {
-            if (stream.keeps_digest) note_written(stream, buffer, put);
-            buffer += put;
-            size -= put;
-            stream.position += put;
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else if (put < 0 && errno == EAGAIN) {
-            wait_writable(stream);  // a break is seen at the loop's top
-        } else {
-            note(stream, Failed::write, put < 0 ? errno : EIO);
-            return false;
-        }
-    }
-    return true;
-}
-
-void write_without_blocking(FileStream& stream) {
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-    // Opened again through /proc, a pipe gives a file of its own: its mode
-    // is no concern of whoever shares the one we were given.
-    const int own = ::open(self_fd_path(stream.fd).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (own < 0) return;
-    if (::dup3(own, stream.fd, O_CLOEXEC) < 0) {
-        ::close(own);
-        return;
-    }
-    ::close(own);
-}
-
-void enlarge_pipe(const FileStream& stream) {
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-    // Above the system's limit for one pipe, or the user's for all of his,
-    // the call fails; a smaller size may still be granted.
-    for (const int size : {1 << 20, 256 << 10}) {
-        const int now = ::fcntl(stream.fd, F_GETPIPE_SZ);
-        if (now >= size || ::fcntl(stream.fd, F_SETPIPE_SZ, size) >= 0) return;
-    }
-}
-
-void reserve_space(FileStream& stream, std::int64_t length) {
-    if (length <= 0 || stream.callers) return;
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
-    if (::lseek(stream.fd, 0, SEEK_CUR) != 0) return;
-    if (!reservation_pays_for(stream.fd)) return;
-    // The size stays as written: an unfinished copy never shows as whole.
-    // A file system that cannot reserve, or a full one, is left to the
-    // writes, which report it as before.
-    if (::fallocate(stream.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) stream.reserved = length;
-}
-
-void give_back_reserved_space(const FileStream& stream) {
-    if (stream.fd < 0 || stream.reserved <= stream.position) return;
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    // A truncation to the size it has drops the blocks reserved beyond it
-    // (ext4 does); a file system that keeps them may still punch them out.
-    // Only our own output has any (reserve_space).
-    [[maybe_unused]] const int truncated = ::ftruncate(stream.fd, info.st_size);
-    const std::int64_t beyond = stream.reserved - info.st_size;
-    if (beyond > 0) {
-        static_cast<void>(::fallocate(stream.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, info.st_size,
-                                      static_cast<off_t>(beyond)));
-    }
-}
-
-namespace {
-
-void close_file(FileStream& stream) {
-    if (stream.directory >= 0) ::close(stream.directory);
-    stream.directory = -1;
-    if (stream.fd < 0) return;
-    // Linux closes the descriptor even when close reports a failure: never retry.
-    const int result = ::close(stream.fd);
-    stream.fd = -1;
-    if (result != 0 && errno != EINTR) note(stream, Failed::close, errno);
-}
-
-// True when a regular output holds exactly what was written to it: its
-// size is `position` and, with `look_for_holes`, where the file system can
-// say so, there is no hole inside. Anything else is not checked and passes.
-bool holds_what_was_written(FileStream& stream) {
-    if (!stream.regular) return true;
-    struct stat info {};
-    if (::fstat(stream.fd, &info) != 0) return true;
-    const bool whole = info.st_size == stream.position;
-    if (!whole) note(stream, Failed::changed);
-    return whole;
-}
-
-// A descriptor that reads the output: the same file opened again, through
-// /proc, or by its name where that still leads to it. -1 when it cannot be
-// had; `refused` when that is the file's own permission bits (an output its
-// user may write but not read), which say nothing of what it holds.
-int open_for_reading(const FileStream& stream, bool& refused) {
-    const int fd = ::open(self_fd_path(stream.fd).c_str(), O_RDONLY | O_CLOEXEC);
-    refused = fd < 0 && errno == EACCES;
-    if (fd >= 0 || refused || stream.name.empty()) return fd;
-    const int named = ::open(stream.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (named < 0 && errno == EACCES) {
-        struct stat info {};
-        refused = ::stat(stream.name.c_str(), &info) == 0 && identity_of(info) == stream.identity;
-        return -1;
-    }
-    FileIdentity found;
-    if (named >= 0 && identity_of(named, found) && found == stream.identity) return named;
-    if (named >= 0) ::close(named);
-    return -1;
-}
-
-enum class ReadBack { whole, changed, refused };
-
-// Reads back the range the run wrote and compares its digest with the one
-// kept while writing. Large reads from the page cache, where the sync has
-// left the copy: some 0.1 s a GiB.
-ReadBack read_back(const FileStream& stream) {
-    if (stream.position == 0) return ReadBack::whole;
-    if (stream.written_from < 0) return ReadBack::changed;
-    bool refused = false;
-    const int fd = open_for_reading(stream, refused);
-    if (fd < 0) return refused ? ReadBack::refused : ReadBack::changed;
-    static_cast<void>(::posix_fadvise(fd, stream.written_from, stream.position, POSIX_FADV_SEQUENTIAL));
-    constexpr std::size_t chunk = std::size_t{1} << 20;
-    std::vector<unsigned char> buffer(chunk);
-    CopyDigest found = start_digest(stream.written.seed);
-    std::int64_t at = stream.written_from;
-    const std::int64_t end = stream.written_from + stream.position;
-    bool whole = true;
-    while (at < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - at, chunk));
-        const ssize_t got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            whole = false;  // a failed read, or a file shorter than the copy
-            break;
-        }
-        add_to_digest(found, std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(got)));
-        at += got;
-    }
-    ::close(fd);
-    return whole && digest_value(found) == digest_value(stream.written) ? ReadBack::whole : ReadBack::changed;
-}
-
-}  // namespace
-
-void finish_output(FileStream& output, const FileStream& input, bool read_to_end, bool for_deletion) {
-    // Another writer that emptied or cut the output meanwhile: the copy is
-    // not what was written, and must not count as one.
-    bool sound = !failed(input) && !failed(output);
-    if (sound && !output.callers) sound = holds_what_was_written(output);
-    // Only a regular file can be known to be on disk; for anything else the
-    // input stays.
-    if (for_deletion && sound && read_to_end && output.regular && sync_to_disk(output)) {
-        const ReadBack found = read_back(output);
-        output.on_disk = found == ReadBack::whole;
-        output.unreadable = found == ReadBack::refused;
-        if (found == ReadBack::changed) note(output, Failed::changed);
-    }
-    give_back_reserved_space(output);
-    close_file(output);
 }
 
 void close_stream(FileStream& stream) {
