@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../src"
 
 # Bottom first; folders on one line do not include each other.
 layers=(
-    "pc_model file_pair"
+    "pc_model file_pair cpu"
     "console"
     "upcase seal options run_record screen_header"
     "progress"

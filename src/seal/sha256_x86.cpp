@@ -4,40 +4,12 @@
 
 #include <immintrin.h>
 
-#if __has_include(<sys/platform/x86.h>)
-// The header's inline functions return C's _Bool, which clang's C++ lacks.
-#if defined(__clang__) && !defined(_Bool)
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
-#define TARNOVAL_BOOL_FOR_HEADER 1
-#endif
-#include <sys/platform/x86.h>
-#ifdef TARNOVAL_BOOL_FOR_HEADER
-#undef _Bool
-#undef TARNOVAL_BOOL_FOR_HEADER
-#endif
-#else
-#include <cpuid.h>
-#endif
-
+#include "cpu/cpu_features.h"
 #include "seal/sha256_kernels.h"
 
 namespace seal::sha256 {
 
-#if __has_include(<sys/platform/x86.h>)
-// What the C library's loader found out about the processor at start: a
-// cpuid of our own leaves a virtual machine for the hypervisor, some 10 us
-// each, and the test took four at every start.
-bool x86_sha_supported() { return CPU_FEATURE_ACTIVE(SHA) && CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1); }
-#else
-// Asked of the processor itself: not every compiler's feature test knows SHA.
-bool x86_sha_supported() {
-    unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return ssse3_and_sse41 && (ebx & bit_SHA) != 0;
-}
-#endif
+bool x86_sha_supported() { return cpu::has_sha_extensions(); }
 
 // The instructions keep the state as the halves ABEF and CDGH; each
 // sha256rnds2 does two rounds, taking the two message-plus-constant words

@@ -3,21 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cpu/cpu_features.h"
 #include "upcase/upcase_kernels.h"
-
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
-// The header's inline functions return C's _Bool, which clang's C++ lacks.
-#if defined(__clang__) && !defined(_Bool)
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
-#define TARNOVAL_BOOL_FOR_HEADER 1
-#endif
-#include <sys/platform/x86.h>
-#ifdef TARNOVAL_BOOL_FOR_HEADER
-#undef _Bool
-#undef TARNOVAL_BOOL_FOR_HEADER
-#endif
-#define TARNOVAL_LIBC_CPU_FEATURES 1
-#endif
 
 namespace upcase {
 namespace {
@@ -71,37 +58,11 @@ std::uint64_t upcase_words(std::span<unsigned char> bytes) {
     return changed + upcase_scalar({data, size});
 }
 
-#if defined(__x86_64__)
-namespace {
-
-// What the C library's loader found out about the processor at start.
-// Asking the processor again (cpuid, also behind __builtin_cpu_supports,
-// whose runtime asks at every start, used or not) leaves a virtual machine
-// for the hypervisor each time: some 10 us apiece.
-bool has_avx2() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(AVX2);
-#else
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
-}
-
-bool has_sse2() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(SSE2);
-#else
-    return __builtin_cpu_supports("sse2") != 0;
-#endif
-}
-
-}  // namespace
-#endif
-
 std::span<const UpcaseKernel> upcase_kernels() {
 #if defined(__x86_64__)
     static const UpcaseKernel kernels[] = {
-        {"avx2", upcase_avx2, has_avx2()},
-        {"sse2", upcase_sse2, has_sse2()},
+        {"avx2", upcase_avx2, cpu::has_avx2()},
+        {"sse2", upcase_sse2, cpu::has_sse2()},
         {"words", upcase_words, true},
     };
 #else
