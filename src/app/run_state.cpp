@@ -1,7 +1,7 @@
-#include "run_record/run_state.h"
+#include "app/run_state.h"
 
-namespace run_record {
+namespace app {
 
 RunState run_state;
 
-}  // namespace run_record
+}  // namespace app
