@@ -118,6 +118,8 @@ void open_files() {
 void decide_where_text_goes(int argc, char* argv[]) {
     RunState& run = run_state;
     options::OptionScanState& scan = options::option_scan_state;
+    // The scanner keeps its place in the process-wide record: the real scan
+    // later must start where this one did, with errors reported again.
     const options::OptionScanState fresh = scan;
     scan.report_errors = 0;
     std::string output_name;
