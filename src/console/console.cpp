@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
-#include "file_pair/file_identity.h"
+#include "file_basics/file_identity.h"
 #include "console/keyboard.h"
 #include "console/locale_query.h"
 #include "console/presenting.h"
@@ -172,7 +172,7 @@ void send_text_to_standard_error() {
     if (console_state.taken.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
-    const int text_fd = file_pair::same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
+    const int text_fd = file_basics::same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
     state.error_fd = text_fd;
     state.stderr_on_screen = true;
     // The screen goes to a terminal of its own only; on the terminal that

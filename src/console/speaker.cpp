@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
-#include "file_pair/file_identity.h"
-#include "file_pair/path_parts.h"
+#include "file_basics/file_identity.h"
+#include "file_basics/path_parts.h"
 #include "console/monotonic_clock.h"
 #include "console/presenting.h"
 #include "console/signals.h"
@@ -26,7 +26,7 @@
 #include "pc_model/wav_recording.h"
 
 namespace console {
-using file_pair::FileIdentity, file_pair::identity_of;
+using file_basics::FileIdentity, file_basics::identity_of;
 namespace {
 
 // Tones closer together than this make one beep, and one bell.
@@ -82,11 +82,11 @@ bool kept_off(const FileIdentity& file) {
 // made there now would take the name of the input -K deleted, or of an
 // output that was never opened.
 bool names_a_named_entry(const char* path) {
-    const file_pair::PathParts wanted = file_pair::split_path(path);
+    const file_basics::PathParts wanted = file_basics::split_path(path);
     struct stat wanted_folder {};
     if (::stat(wanted.directory.c_str(), &wanted_folder) != 0) return false;
     for (int k = 0; k < speaker.kept_off_name_count; ++k) {
-        const file_pair::PathParts named = file_pair::split_path(speaker.kept_off_names[k]);
+        const file_basics::PathParts named = file_basics::split_path(speaker.kept_off_names[k]);
         struct stat folder {};
         if (named.name == wanted.name && ::stat(named.directory.c_str(), &folder) == 0 &&
             identity_of(folder) == identity_of(wanted_folder)) {
