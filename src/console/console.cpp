@@ -144,13 +144,12 @@ void start() {
     guard_standard_descriptors();
     for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
     state.character_set = character_set_from_locale();
-    state.view.character_set = state.character_set;
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
-    state.view.use_alternate = pc_model::has_alternate_screen(state.term);
-    state.view.dialect = pc_model::terminal_dialect(state.term);
-    // A VT52 shows ASCII only: everything else is its stand-in there.
-    if (state.view.dialect == pc_model::TerminalDialect::vt52) state.view.character_set = pc_model::CharacterSet::ascii;
+    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set);
+    state.view.use_alternate = kind.alternate_screen;
+    state.view.dialect = kind.dialect;
+    state.view.character_set = kind.character_set;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
