@@ -1,12 +1,11 @@
 // The console's operations: start, the screen, standard output and error
-// text, the break, and leave.
+// text, the fatal signal's hook, and leave.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,24 +277,6 @@ void report_error(const char* prefix) {
 }
 
 bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
-
-int read_key() { return next_key(); }
-
-void tone_on(unsigned hz) { speaker_on(hz); }
-void wait_ms(unsigned milliseconds) { speaker_wait(milliseconds); }
-void tone_off() { speaker_off(); }
-void keep_recording_off(int fd) { keep_recording_off_file(fd); }
-void keep_recording_off_named(const char* path) { keep_recording_off_path(path); }
-
-WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
-WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
-void present_if_due() { present_when_due(); }
-void present_if_changed() { present_when_changed(); }
-void present_before_io() { present_when_waited(); }
-
-bool break_requested() { return break_pending(); }
-bool take_break() { return take_pending_break(); }
-void ignore_further_breaks() { ignore_breaks(); }
 
 void leave() {
     ConsoleState& state = console_state;

@@ -11,6 +11,7 @@
 
 #include <sys/ioctl.h>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/monotonic_clock.h"
 #include "console/signals.h"
@@ -82,6 +83,37 @@ void keep_prompt_on_screen() {
     while (prompt_row > 1 && !row_written(state.model, prompt_row)) --prompt_row;
     const int rows = state.view.terminal_rows;
     view_scroll(state.view, prompt_row > rows ? prompt_row - rows : 0);
+}
+
+// A trickling input must not drive frames past the frame rate: a change
+// waits until its frame is due, the wait for input goes on meanwhile.
+WaitResult wait_presenting(int fd, short events) {
+    for (;;) {
+        timespec until_due{};
+        const timespec* limit = nullptr;
+        if (presenting() && console_state.model.changed) {
+            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
+            if (due_in <= 0) {
+                present_now();
+            } else {
+                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
+                limit = &until_due;
+            }
+        } else if (waiting_for_foreground()) {
+            until_due.tv_nsec = foreground_check_ms * 1000000L;
+            limit = &until_due;
+        }
+        switch (wait_for(fd, limit, events)) {
+            case WaitResult::ready:
+                return WaitResult::ready;
+            case WaitResult::timeout:
+                check_foreground_if_due();
+                continue;  // the frame is due now
+            case WaitResult::interrupted:
+                if (!break_requested()) present_now();
+                return WaitResult::interrupted;
+        }
+    }
 }
 
 }  // namespace
@@ -194,63 +226,35 @@ void write_plain_so_far() {
     state.lines_written = end_line;
 }
 
-void present_when_changed() {
+void present_if_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
 }
 
-void present_when_waited() {
+void present_before_io() {
     const long long now = coarse_ms();
     const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
     console_state.last_io_ms = now;
     if (waited) {
-        present_when_changed();
+        present_if_changed();
     } else {
-        present_when_due();
+        present_if_due();
     }
 }
 
-void present_when_due() {
+void present_if_due() {
     if (signal_flags.resumed) take_signals();
     check_foreground_if_due();
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_when_changed();
+    present_if_changed();
 }
 
 void line_mode_bytes(std::string_view bytes) {
     if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
 }
 
-// A trickling input must not drive frames past the frame rate: a change
-// waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_presenting(int fd, short events) {
-    for (;;) {
-        timespec until_due{};
-        const timespec* limit = nullptr;
-        if (presenting() && console_state.model.changed) {
-            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
-            if (due_in <= 0) {
-                present_now();
-            } else {
-                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
-                limit = &until_due;
-            }
-        } else if (waiting_for_foreground()) {
-            until_due.tv_nsec = foreground_check_ms * 1000000L;
-            limit = &until_due;
-        }
-        switch (wait_for(fd, limit, events)) {
-            case WaitResult::ready:
-                return WaitResult::ready;
-            case WaitResult::timeout:
-                check_foreground_if_due();
-                continue;  // the frame is due now
-            case WaitResult::interrupted:
-                if (!break_pending()) present_now();
-                return WaitResult::interrupted;
-        }
-    }
-}
+WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
 
 }  // namespace console
