@@ -162,11 +162,7 @@ void out(const char* format, ...) {
 
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
-    // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text, false) &&
-        state.text_error == 0) {
-        state.text_error = errno;
-    }
+    if (!state.owned || state.left) write_text(console_state.taken.text_fd, text, false);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }

@@ -4,6 +4,7 @@
 // terminal's cursor down counted for the wipe at the end.
 #include "console/line_text.h"
 
+#include <cerrno>
 #include <string>
 
 #include <sys/ioctl.h>
@@ -59,8 +60,10 @@ void count_line_rows(int fd, std::string_view bytes, bool kept) {
 bool write_text(int fd, std::string_view text, bool kept) {
     if (fd < 0) return true;
     bool ok = true;
+    int error = 0;
     if (!is_terminal(fd)) {
         ok = write_all(fd, text.data(), text.size());
+        error = errno;
     } else {
         std::string shown;
         shown.reserve(text.size());
@@ -72,10 +75,15 @@ bool write_text(int fd, std::string_view text, bool kept) {
             }
         });
         ok = write_all(fd, shown.data(), shown.size());
+        error = errno;
         count_line_rows(fd, shown, kept);
     }
-    if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
-    return ok;
+    if (ok) return true;
+    // Standard error's text sent the text's way is none of out's, whose
+    // loss the end reports.
+    if (fd == console_state.taken.text_fd) note_text_failed(kept ? 0 : error);
+    errno = error;
+    return false;
 }
 
 }  // namespace console

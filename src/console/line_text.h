@@ -13,7 +13,7 @@ namespace console {
 // character set (the locale's; ASCII on a VT52); line feed, carriage
 // return, tab and backspace keep their meaning. Pipes and files get the
 // bytes as printed. False, errno set, when the text could not be written;
-// a failure on the text's descriptor is noted (text_failed).
+// a failure on the text's descriptor is noted (note_text_failed).
 // `kept`: standard error's text, which the wipe at the end spares.
 bool write_text(int fd, std::string_view text, bool kept);
 

@@ -138,10 +138,7 @@ void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model, on_terminal ? console_state.view.character_set : console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
-            if (!write_all(console_state.taken.text_fd, bytes, length)) {
-                console_state.text_failed = true;
-                if (console_state.text_error == 0) console_state.text_error = errno;
-            }
+            if (!write_all(console_state.taken.text_fd, bytes, length)) note_text_failed(errno);
         },
         nullptr, console_state.lines_written, end_line);
 }
@@ -167,7 +164,7 @@ void present_now() {
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
-    if (!write_frame(state.view, state.frame)) state.text_failed = true;
+    if (!write_frame(state.view, state.frame)) note_text_failed(0);
 }
 
 bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
@@ -199,14 +196,14 @@ void write_rows_below_window() {
 }
 
 void leave_in_place() {
-    ConsoleState& state = console_state;
+    const ConsoleState& state = console_state;
     const pc_model::TerminalView& view = state.view;
     // In a window shorter than the screen the rows below it were never
     // shown: after the window's last row they come as lines, the terminal
     // scrolling, so that every line reaches it; the cursor ends on a line
     // below them.
     if (pc_model::model_end_line(state.model) > first_line_below_window()) {
-        if (!leave_drawing_at(rows_drawn(), 1, true)) state.text_failed = true;
+        if (!leave_drawing_at(rows_drawn(), 1, true)) note_text_failed(0);
         write_rows_below_window();
         return;
     }
@@ -214,7 +211,7 @@ void leave_in_place() {
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
     // A cursor below the window's last row goes to a line below it.
     const bool below = row > view.terminal_rows;
-    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) state.text_failed = true;
+    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) note_text_failed(0);
 }
 
 void write_plain_so_far() {
