@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "file_basics/file_identity.h"
 #include "file_basics/path_parts.h"
@@ -132,27 +133,27 @@ void sound_changed() {
 
 }  // namespace
 
-void speaker_on(unsigned hz) {
+void tone_on(unsigned hz) {
     present_now();
     pc_model::speaker_tone_on(speaker.ports, hz);
     sound_changed();
 }
 
-void speaker_off() {
+void tone_off() {
     pc_model::speaker_tone_off(speaker.ports);
     sound_changed();
 }
 
-void speaker_wait(unsigned milliseconds) {
+void wait_ms(unsigned milliseconds) {
     present_now();
     // Every wait ends: one that runs out has waited its time, and the clock
     // only counts what a signal cut short (a clock that cannot be read
     // counts nothing, so the rest is waited again, never for ever).
     std::uint64_t left = static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
     std::uint64_t before = now_us();
-    while (left > 0 && !break_pending()) {
+    while (left > 0 && !break_requested()) {
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) != WaitResult::interrupted || break_pending()) return;
+        if (wait_for(-1, &timeout) != WaitResult::interrupted || break_requested()) return;
         present_now();
         const std::uint64_t now = now_us();
         const std::uint64_t passed = now > before ? now - before : 0;
@@ -161,12 +162,12 @@ void speaker_wait(unsigned milliseconds) {
     }
 }
 
-void keep_recording_off_file(int fd) {
+void keep_recording_off(int fd) {
     FileIdentity file;
     if (identity_of(fd, file)) remember_kept_off(file);
 }
 
-void keep_recording_off_path(const char* path) {
+void keep_recording_off_named(const char* path) {
     if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
     speaker.kept_off_names[speaker.kept_off_name_count++] = path;
     // As it is now, too: by the end it may be gone (-K), its inode another file's.
