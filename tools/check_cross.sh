@@ -26,6 +26,8 @@ done
 
 CHECK_LABEL=$arch
 . "$repo/tools/check_helpers.sh"
+# The caller's job count, else one per processor this process may use.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
