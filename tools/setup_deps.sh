@@ -7,7 +7,8 @@ level=${1:-test}
 packages=(cmake g++ make)
 case "$level" in
     build) ;;
-    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales) ;;
+    # test: qemu-user for a processor whose system has not enabled AVX2.
+    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales qemu-user) ;;
     # ci adds: the fuzzers and static analysis; the package check (lintian);
     # clang with libc++; the cross builds and their emulator.
     ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales
