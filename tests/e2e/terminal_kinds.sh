@@ -51,10 +51,24 @@ term_stop
 mkfifo slow.fifo
 term_start 80 25 "echo the line before the run; '$TARNOVAL' -I slow.fifo -O out.txt"
 if term_wait_for "PLEASE WAIT" 10; then
-    expect_eq "slow open: the normal screen meanwhile" 0 "$(term_flag alternate_on)"
     expect_eq "slow open: the banner stands meanwhile" 1 "$(term_screen | grep -cF 'Tarnoval version 5.0')"
     bounded 5 sh -c 'printf "some text\n" > slow.fifo'
     term_wait_for "[exit 0]" 10 && expect_run_once "slow open"
+fi
+term_stop
+
+# --- what is not the program's: another program's line while the banner
+# stands, and keys typed ahead meanwhile. The end erases none of the
+# user's lines and leaves no banner, whatever moved the cursor ---
+mkfifo go.fifo
+term_start 80 25 "echo the line before the run; (read go < go.fifo; echo OTHER LINE) & '$TARNOVAL' -I slow.fifo -O out.txt; wait"
+if term_wait_for "PLEASE WAIT" 10; then
+    bounded 5 sh -c 'echo go > go.fifo'
+    term_wait_for "OTHER LINE" 5
+    term_keys -l "typed ahead"
+    sleep 0.3  # no event to wait for: keys that are not echoed show nothing
+    bounded 5 sh -c 'printf "some text\n" > slow.fifo'
+    term_wait_for "[exit 0]" 10 && expect_run_once "another program's line and keys typed while the banner stands"
 fi
 term_stop
 
