@@ -72,6 +72,40 @@ if term_wait_for "PLEASE WAIT" 10; then
 fi
 term_stop
 
+# --- only the sequences a kind's terminfo entry lists: colours where it
+# has them (the bright ones with 16 or more), the cursor hidden and shown
+# only with civis and cnorm. The entries come from the system's terminal
+# database; a kind it lacks is skipped ---
+# sgr_parameters FILE: every parameter of the SGR sequences FILE holds.
+sgr_parameters() { LC_ALL=C perl -0777 -ne 'print "$_\n" for map { split /;/ } /\e\[([0-9;]*)m/g' "$1" | sort -un; }
+for term in vt100 vt102 vt220 ansi cons25 linux pcansi wsvt25 sun xterm xterm-mono xterm-256color; do
+    if ! infocmp "$term" > /dev/null 2>&1; then
+        echo "note: no terminfo entry for $term here, skipped"
+        continue
+    fi
+    colours=$(tput -T "$term" colors 2> /dev/null || echo -1)
+    raw="$WORK/kind-$term.raw"
+    term_start 80 25 "while [ ! -e '$raw' ]; do sleep 0.05; done; TERM=$term '$TARNOVAL' -I in.txt -O out.txt"
+    term_record "$raw"
+    if term_wait_for "[exit 0]" 10; then
+        parameters=$(sgr_parameters "$raw" | tr '\n' ' ')
+        if [ "$colours" -lt 8 ]; then
+            expect_eq "TERM=$term (no colours): no colour" "" "$(sgr_parameters "$raw" | awk '$1 >= 30 && $1 <= 49 || $1 >= 90' | tr '\n' ' ')"
+        elif [ "$colours" -lt 16 ]; then
+            expect_eq "TERM=$term ($colours colours): no bright colour" "" "$(sgr_parameters "$raw" | awk '$1 >= 90' | tr '\n' ' ')"
+            check "TERM=$term ($colours colours): the bar in yellow" grep -qw 33 <<<"$parameters"
+        else
+            check "TERM=$term ($colours colours): the bar in bright yellow" grep -qw 93 <<<"$parameters"
+        fi
+        if infocmp -1 "$term" | grep -q '^[[:space:]]civis='; then
+            check "TERM=$term (civis): the cursor hidden" grep -qaF $'\e[?25l' "$raw"
+        else
+            expect_eq "TERM=$term (no civis): the cursor never hidden or shown" 0 "$(grep -acF $'\e[?25' "$raw")"
+        fi
+    fi
+    term_stop
+done
+
 # vt52_stray FILE: what FILE holds besides printable ASCII, the line ends,
 # the bell and a VT52's own sequences (ESC Y row column, ESC H, ESC J).
 vt52_stray() {
