@@ -79,6 +79,8 @@ void start() {
     state.view.use_alternate = kind.alternate_screen;
     state.view.dialect = kind.dialect;
     state.view.character_set = kind.character_set;
+    state.view.colours = kind.colours;
+    state.view.cursor_visibility = kind.cursor_visibility;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);

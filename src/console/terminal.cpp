@@ -27,6 +27,12 @@ void put(Bytes& to, std::string_view sequence) {
     for (const char c : sequence) to.bytes[to.used++] = c;
 }
 
+// The cursor shown again, or "" where the dialect or the kind's entry
+// has no cursor visibility (the cursor then always shows).
+std::string_view show_cursor_sequence() {
+    return console_state.view.cursor_visibility ? sequences().show_cursor : std::string_view();
+}
+
 bool write_text_fd(std::string_view bytes) {
     const int fd = console_state.taken.text_fd;
     return fd < 0 || write_all(fd, bytes.data(), bytes.size());
@@ -67,23 +73,23 @@ bool leave_drawing_at(int row, int column, bool new_line) {
     const pc_model::TerminalSequences& dialect = sequences();
     Bytes out;
     put(out, dialect.reset_attributes);
-    put(out, dialect.show_cursor);
+    put(out, show_cursor_sequence());
     out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, column - 1);
     if (new_line) put(out, "\r\n");
     console_state.taken.in_place_bottom = 0;
     return write_text_fd(std::string_view(out.bytes, out.used));
 }
 
-// A dialect without cursor visibility shows it always.
+// A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
-    if (sequences().hide_cursor.empty()) return;
+    if (show_cursor_sequence().empty()) return;
     console_state.taken.cursor_hidden = 1;
     write_text_fd(sequences().hide_cursor);
 }
 
 void show_cursor() {
-    if (sequences().show_cursor.empty()) return;
-    write_text_fd(sequences().show_cursor);
+    if (show_cursor_sequence().empty()) return;
+    write_text_fd(show_cursor_sequence());
     console_state.taken.cursor_hidden = 0;
 }
 
@@ -144,13 +150,13 @@ void give_terminal_back() {
         const pc_model::TerminalSequences& dialect = sequences();
         Bytes out;
         put(out, dialect.reset_attributes);
-        put(out, dialect.show_cursor);
+        put(out, show_cursor_sequence());
         put(out, dialect.leave_alternate);
         write_text_fd(std::string_view(out.bytes, out.used));
     } else if (console_state.taken.in_place_bottom > 0) {
         leave_drawing_at(console_state.taken.in_place_bottom, 1, true);  // below the drawing
     } else if (console_state.taken.cursor_hidden) {
-        write_text_fd(sequences().show_cursor);
+        write_text_fd(show_cursor_sequence());
     }
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;

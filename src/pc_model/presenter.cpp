@@ -25,16 +25,17 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
 }
 
 // What the terminal can show of an attribute: nothing where its dialect
-// has none.
+// has none, blink alone where its kind has no colours.
 Attribute shown_attribute(const TerminalView& view, Attribute attribute, bool colour) {
-    return sequences(view).put_attribute == nullptr ? default_attribute : visible_attribute(attribute, colour);
+    if (sequences(view).put_attribute == nullptr) return default_attribute;
+    return visible_attribute(attribute, colour && view.colours > 0);
 }
 
 void put_attribute(const TerminalView& view, Attribute attribute, std::string& frame) {
     const auto put = sequences(view).put_attribute;
     if (put == nullptr) return;
     char sequence[max_cursor_sequence];
-    frame.append(sequence, put(sequence, attribute));
+    frame.append(sequence, put(sequence, attribute, view.colours));
 }
 
 // A short stretch of unchanged cells on the same row costs fewer bytes
@@ -68,10 +69,10 @@ void view_scroll(TerminalView& view, int top) {
     view.valid = false;
 }
 
-std::string sgr_sequence(Attribute attribute, bool colour) {
+std::string sgr_sequence(Attribute attribute, bool colour, int colours) {
     char sequence[max_cursor_sequence];
-    return {sequence,
-            terminal_sequences(TerminalDialect::ansi).put_attribute(sequence, visible_attribute(attribute, colour))};
+    return {sequence, terminal_sequences(TerminalDialect::ansi)
+                          .put_attribute(sequence, visible_attribute(attribute, colour && colours > 0), colours)};
 }
 
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame) {
@@ -119,8 +120,8 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     const int column = model.column - 1;
     const bool show = model.shape == CursorShape::normal && row >= 0 && row < rows && column < columns;
     if (show) move_to(view, row, column, frame);
-    // A dialect without cursor visibility shows it always.
-    if (!dialect.hide_cursor.empty() && view.cursor_visible != (show ? 1 : 0)) {
+    // A dialect or kind without cursor visibility shows it always.
+    if (!dialect.hide_cursor.empty() && view.cursor_visibility && view.cursor_visible != (show ? 1 : 0)) {
         frame += show ? dialect.show_cursor : dialect.hide_cursor;
         view.cursor_visible = show ? 1 : 0;
     }

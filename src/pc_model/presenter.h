@@ -26,6 +26,8 @@ struct TerminalView {
     CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
     int top = 0;                                      // the model's row (from 0) on the terminal's first row
     TerminalDialect dialect = TerminalDialect::ansi;  // the sequences it reads
+    int colours = 16;                                 // its kind's (terminal_kinds.h); 0: none sent
+    bool cursor_visibility = true;                    // its kind hides and shows the cursor
 };
 
 // A new terminal size: the model's top left part that fits is shown.
@@ -35,9 +37,9 @@ void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
 
-// The ANSI (SGR) sequence that selects `attribute`; without colour only
-// blink survives (for NO_COLOR).
-std::string sgr_sequence(Attribute attribute, bool colour);
+// The ANSI (SGR) sequence that selects `attribute` on a kind of
+// `colours`; without colour only blink survives (for NO_COLOR).
+std::string sgr_sequence(Attribute attribute, bool colour, int colours = 16);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
 // the alternate screen first if needed (where there is one; else the
@@ -45,7 +47,8 @@ std::string sgr_sequence(Attribute attribute, bool colour);
 // pending bells, and leaves the cursor where the model has it (hidden
 // when the model's shape is hidden or the cursor is off the terminal).
 // In the view's dialect (terminal_sequences.h): what the dialect lacks,
-// attributes or the cursor's visibility, is not sent.
+// attributes or the cursor's visibility, is not sent, nor what the kind's
+// entry lacks (colours, the bright ones, the cursor's visibility).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace pc_model

@@ -52,9 +52,10 @@ std::size_t put_vt52_address(char* to, int row, int column) {
 // against ANSI's (red 1, green 2, yellow 3, blue 4, magenta 5, cyan 6).
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// SGR: reset, then blink, the foreground (bright from 90) and the
-// background where they are not the terminal's own.
-std::size_t put_sgr(char* to, Attribute attribute) {
+// SGR: reset, then blink, the foreground (bright from 90, or bold and the
+// colour where only eight are listed) and the background where they are
+// not the terminal's own.
+std::size_t put_sgr(char* to, Attribute attribute, int colours) {
     std::size_t used = 0;
     for (const char c : std::string_view("\x1b[0")) to[used++] = c;
     if (attribute & 0x80) {
@@ -63,8 +64,13 @@ std::size_t put_sgr(char* to, Attribute attribute) {
     }
     if (!(attribute & default_foreground)) {
         const int foreground = attribute & 0x0F;
+        const bool bright = (foreground & 8) != 0;
+        if (bright && colours < 16) {
+            to[used++] = ';';
+            to[used++] = '1';
+        }
         to[used++] = ';';
-        to[used++] = (foreground & 8) ? '9' : '3';
+        to[used++] = bright && colours >= 16 ? '9' : '3';
         to[used++] = static_cast<char>('0' + ansi_colour[foreground & 7]);
     }
     if (!(attribute & default_background)) {

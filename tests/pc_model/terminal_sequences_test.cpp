@@ -49,8 +49,11 @@ TEST(TerminalSequences, AddressingInEachDialect) {
 
 TEST(TerminalSequences, TheLongestAttributeFits) {
     // Blink, a bright foreground and a background: every part at once.
-    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE); }),
+    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE, 16); }),
               "\x1b[0;5;93;41m");
+    // Eight colours: the bright foreground as bold.
+    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE, 8); }),
+              "\x1b[0;5;1;33;41m");
     // A dialect without attributes has no writer for them.
     EXPECT_EQ(terminal_sequences(TerminalDialect::vt52).put_attribute, nullptr);
 }
