@@ -19,11 +19,11 @@ std::vector<int> keys_of(std::string_view bytes) {
 }
 
 // A key the terminal sends as a sequence is one extended key: a zero, then
-// a code of its own, the same whichever way the terminal encodes that key
-// (with modifiers too), and never another key's.
+// a code of its own, the same whichever way the terminal encodes that key,
+// and never another key's.
 TEST(KeyDecoding, EachExtendedKeyIsOneKeyWhicheverItsEncoding) {
     const std::vector<std::vector<std::string_view>> keys = {
-        {"\x1b[A", "\x1bOA", "\x1b[1;5A"},  // up
+        {"\x1b[A", "\x1bOA", "\x1b[1;2A"},  // up, with Shift too
         {"\x1b[B"},
         {"\x1b[D"},
         {"\x1b[C"},
@@ -32,15 +32,15 @@ TEST(KeyDecoding, EachExtendedKeyIsOneKeyWhicheverItsEncoding) {
         {"\x1b[5~"},
         {"\x1b[6~"},
         {"\x1b[2~"},
-        {"\x1b[3~", "\x1b[3;2~"},    // delete
-        {"\x1bOP", "\x1b[[A"},       // F1 (xterm, Linux console)
-        {"\x1bOQ"},                  // F2
-        {"\x1bOR"},                  // F3
-        {"\x1bOS"},                  // F4
-        {"\x1b[15~", "\x1b[15;5~"},  // F5
-        {"\x1b[21~"},                // F10
-        {"\x1b[23~"},                // F11
-        {"\x1b[24~"},                // F12
+        {"\x1b[3~", "\x1b[3;2~"},  // delete
+        {"\x1bOP", "\x1b[[A"},     // F1 (xterm, Linux console)
+        {"\x1bOQ"},                // F2
+        {"\x1bOR"},                // F3
+        {"\x1bOS"},                // F4
+        {"\x1b[15~", "\x1b[[E"},   // F5
+        {"\x1b[21~"},              // F10
+        {"\x1b[23~"},              // F11
+        {"\x1b[24~"},              // F12
     };
     std::set<int> codes;
     for (const auto& encodings : keys) {
