@@ -247,10 +247,6 @@ void present_if_due() {
     present_if_changed();
 }
 
-void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
-}
-
 WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
 WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
 
