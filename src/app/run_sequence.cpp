@@ -68,7 +68,7 @@ void dispatch_option(int letter) {
 [[noreturn]] void output_not_opened(const file_pair::Failure& failure) {
     const RunState& run = run_state;
     if (failure.what == file_pair::Failed::open) exit_if_break();
-    console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+    console::out(" Failed to open output file %s.\n", console::shown_name(run.output_name).c_str());
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
     }
@@ -94,7 +94,7 @@ void open_files() {
     }
     if (!file_pair::open_input(run.files.input, run.input_name, console_hooks)) {
         exit_if_break();
-        console::out(" Failed to open input file %s.\n", run.input_name.c_str());
+        console::out(" Failed to open input file %s.\n", console::shown_name(run.input_name).c_str());
         console::report_reason(run.input_name, file_pair::failure_reason(run.files.input.failure));
         end_early(status_failure);
     }

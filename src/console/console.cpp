@@ -20,6 +20,7 @@
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminal.h"
+#include "pc_model/name_text.h"
 #include "pc_model/terminal_kinds.h"
 
 namespace console {
@@ -187,9 +188,11 @@ void err(const char* format, ...) {
     err_text(text);
 }
 
+std::string shown_name(std::string_view name) { return pc_model::render_name(name, console_state.character_set); }
+
 void report_reason(std::string_view name, std::string_view reason) {
-    err("tarnoval: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(reason.size()),
-        reason.data());
+    const std::string shown = shown_name(name);
+    err("tarnoval: %s: %.*s\n", shown.c_str(), static_cast<int>(reason.size()), reason.data());
 }
 
 void report_reason(std::string_view reason) { err("tarnoval: %.*s\n", static_cast<int>(reason.size()), reason.data()); }
@@ -213,7 +216,7 @@ void leave() {
     if (const UnwrittenRecording unwritten = finish_speaker(); unwritten.error != 0) {
         report_reason(unwritten.path, std::strerror(unwritten.error));
     } else if (unwritten.path != nullptr) {
-        err("speaker recording not written: %s is the run's input or output\n", unwritten.path);
+        err("speaker recording not written: %s is the run's input or output\n", shown_name(unwritten.path).c_str());
     }
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();

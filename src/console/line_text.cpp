@@ -1,7 +1,8 @@
 // Line mode: the program's text written straight to the descriptors
-// while the screen is not owned (and after it is given back), the control
-// bytes of a name made harmless on a terminal, and the rows it moves the
-// terminal's cursor down counted for the wipe at the end.
+// while the screen is not owned (and after it is given back), in the
+// character set of what reads it, no control byte but the text's own line
+// ends, and the rows it moves the terminal's cursor down counted for the
+// wipe at the end.
 #include "console/line_text.h"
 
 #include <cerrno>
@@ -59,25 +60,22 @@ void count_line_rows(int fd, std::string_view bytes, bool kept) {
 
 bool write_text(int fd, std::string_view text, bool kept) {
     if (fd < 0) return true;
-    bool ok = true;
-    int error = 0;
-    if (!is_terminal(fd)) {
-        ok = write_all(fd, text.data(), text.size());
-        error = errno;
-    } else {
-        std::string shown;
-        shown.reserve(text.size());
-        pc_model::for_each_character(text, [&](char32_t glyph) {
-            if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
-                shown += static_cast<char>(glyph);
-            } else {
-                append_glyph(shown, console_state.view.character_set, pc_model::screen_glyph(glyph));
-            }
-        });
-        ok = write_all(fd, shown.data(), shown.size());
-        error = errno;
-        count_line_rows(fd, shown, kept);
-    }
+    const bool terminal = is_terminal(fd);
+    // A terminal shows the set its kind has (ASCII on a VT52); a pipe or a
+    // file gets the locale's, which is what reads it.
+    const pc_model::CharacterSet set = terminal ? console_state.view.character_set : console_state.character_set;
+    std::string shown;
+    shown.reserve(text.size());
+    pc_model::for_each_character(text, [&](char32_t glyph) {
+        if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
+            shown += static_cast<char>(glyph);
+        } else {
+            append_glyph(shown, set, pc_model::screen_glyph(glyph));
+        }
+    });
+    const bool ok = write_all(fd, shown.data(), shown.size());
+    const int error = errno;
+    if (terminal) count_line_rows(fd, shown, kept);
     if (ok) return true;
     // Standard error's text sent the text's way is none of out's, whose
     // loss the end reports.
