@@ -4,6 +4,7 @@
 // keeps the frames coming.
 #include "console/presenting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -76,13 +77,23 @@ void take_signals() {
 }
 
 // In a window shorter than the screen the rows that hold a key's prompt
-// are shown: the view scrolls down until the prompt's row is its last.
-void keep_prompt_on_screen() {
-    ConsoleState& state = console_state;
+// are shown: the view's first row such that the prompt's row is its last.
+int prompt_top() {
+    const ConsoleState& state = console_state;
     int prompt_row = state.model.row;  // from 1
     while (prompt_row > 1 && !row_written(state.model, prompt_row)) --prompt_row;
     const int rows = state.view.terminal_rows;
-    view_scroll(state.view, prompt_row > rows ? prompt_row - rows : 0);
+    return prompt_row > rows ? prompt_row - rows : 0;
+}
+
+void write_next_frame() {
+    ConsoleState& state = console_state;
+    state.frame.clear();
+    render_frame(state.model, state.view, state.colour, state.frame);
+    state.model.pending_bells = 0;
+    state.model.changed = false;
+    state.last_frame_ms = coarse_ms();
+    if (!write_frame(state.view, state.frame)) note_text_failed(0);
 }
 
 // A trickling input must not drive frames past the frame rate: a change
@@ -158,13 +169,18 @@ void present_now() {
     ConsoleState& state = console_state;
     take_signals();
     if (!presenting()) return;
-    if (state.awaiting_key) keep_prompt_on_screen();
-    state.frame.clear();
-    render_frame(state.model, state.view, state.colour, state.frame);
-    state.model.pending_bells = 0;
-    state.model.changed = false;
-    state.last_frame_ms = coarse_ms();
-    if (!write_frame(state.view, state.frame)) note_text_failed(0);
+    if (state.awaiting_key) {
+        const int top = prompt_top();
+        // Drawn in place, the view goes down to the prompt a window at a
+        // time, each step shown: every row above the prompt reaches the
+        // terminal on the way, and scrolls on into its history.
+        while (!state.view.use_alternate && state.view.top < top) {
+            write_next_frame();
+            view_scroll(state.view, std::min(top, state.view.top + state.view.terminal_rows));
+        }
+        view_scroll(state.view, top);
+    }
+    write_next_frame();
 }
 
 bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }

@@ -52,6 +52,24 @@ void bridge_gap(const Cell* model_row, TerminalView& view, int row, int column, 
     view.cursor_column = column;
 }
 
+// The terminal's rows `lines` up, by line feeds at its last row: the
+// lines that leave its top go to its history as they stand.
+void scroll_terminal(TerminalView& view, int lines, std::string& frame) {
+    if (view.attribute != default_attribute) {
+        put_attribute(view, default_attribute, frame);
+        view.attribute = default_attribute;
+    }
+    move_to(view, view.terminal_rows - 1, 0, frame);
+    frame.append(static_cast<std::size_t>(lines), '\n');
+    view.cursor_row = view.terminal_rows - 1;
+    view.cursor_column = 0;
+    const int kept = view.terminal_rows < screen_rows ? view.terminal_rows : screen_rows;
+    for (int r = 0; r < kept; ++r) {
+        for (int c = 0; c < screen_columns; ++c)
+            view.cells[r][c] = r + lines < kept ? view.cells[r + lines][c] : Cell{};
+    }
+}
+
 }  // namespace
 
 void view_resize(TerminalView& view, int columns, int rows) {
@@ -66,7 +84,8 @@ void view_scroll(TerminalView& view, int top) {
     top = top < 0 ? 0 : top >= screen_rows ? screen_rows - 1 : top;
     if (top == view.top) return;
     view.top = top;
-    view.valid = false;
+    // In place, the next frame scrolls the terminal down, or redraws up.
+    if (view.use_alternate) view.valid = false;
 }
 
 std::string sgr_sequence(Attribute attribute, bool colour, int colours) {
@@ -82,6 +101,17 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
         view.alternate = true;
         view.valid = false;
     }
+    if (view.valid && !view.use_alternate) {
+        const long long lines = static_cast<long long>(model.scrolled_total - view.scrolled_seen) +
+                                (view.top - view.shown_top);
+        if (lines > 0) {
+            scroll_terminal(view, static_cast<int>(lines < view.terminal_rows ? lines : view.terminal_rows), frame);
+        } else if (lines < 0) {
+            view.valid = false;
+        }
+    }
+    view.scrolled_seen = model.scrolled_total;
+    view.shown_top = view.top;
     if (!view.valid) {
         frame += dialect.clear;
         for (auto& row : view.cells) {

@@ -27,12 +27,16 @@ struct TerminalView {
     int top = 0;                                      // the model's row (from 0) on the terminal's first row
     TerminalDialect dialect = TerminalDialect::ansi;  // the sequences it reads
     int colours = 16;                                 // its kind's (terminal_kinds.h); 0: none sent
-    bool cursor_visibility = true;                    // its kind hides and shows the cursor
+    // Drawn in place: the model's scrolled lines and top at the last frame.
+    std::size_t scrolled_seen = 0;
+    int shown_top = 0;
+    bool cursor_visibility = true;  // its kind hides and shows the cursor
 };
 
 // A new terminal size: the model's top left part that fits is shown.
 void view_resize(TerminalView& view, int columns, int rows);
-// The model's rows from `top` (from 0) on are shown; a change redraws.
+// The model's rows from `top` (from 0) on are shown; a change redraws,
+// except that drawn in place a view that goes down scrolls the terminal.
 void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
@@ -43,7 +47,9 @@ std::string sgr_sequence(Attribute attribute, bool colour, int colours = 16);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
 // the alternate screen first if needed (where there is one; else the
-// first frame clears the screen and draws in place), rings the model's
+// first frame clears the screen and draws in place, and rows that move up,
+// the model scrolled or the view gone down, move up on the terminal by
+// line feeds at its last row, never drawn twice), rings the model's
 // pending bells, and leaves the cursor where the model has it (hidden
 // when the model's shape is hidden or the cursor is off the terminal).
 // In the view's dialect (terminal_sequences.h): what the dialect lacks,

@@ -91,7 +91,8 @@ for term in linux vt100 vt52; do
                 for line in "Example usage: Tarnoval [options ]." "  -S                     To turn Fast & Stealth Mode on." \
                     "Introduction" "them on a new output file. files must be ASCII files."; do
                     if [ "$term" = vt52 ]; then
-                        expect_eq "$label: \"$line\" sent once" 1 "$(LC_ALL=C grep -aoF -- "$line" "$raw" | wc -l)"
+                        # The text after a run of blanks: a frame skips blank cells.
+                        expect_eq "$label: \"${line##*  }\" sent once" 1 "$(LC_ALL=C grep -aoF -- "${line##*  }" "$raw" | wc -l)"
                     else
                         expect_eq "$label: \"$line\" once" 1 "$(term_screen -S - | sed 's/ *$//' | grep -cxF -- "$line")"
                     fi
