@@ -76,7 +76,9 @@ void start() {
     state.character_set = character_set_from_locale();
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
-    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set);
+    // A GNU screen window, tmux not inside it: STY is screen's, TMUX tmux's.
+    const bool in_gnu_screen = std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr;
+    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set, in_gnu_screen);
     state.view.use_alternate = kind.alternate_screen;
     state.view.dialect = kind.dialect;
     state.view.character_set = kind.character_set;

@@ -59,7 +59,7 @@ int colours_of_variant(std::string_view term) {
 
 }  // namespace
 
-TerminalKind terminal_kind(std::string_view term, CharacterSet locale) {
+TerminalKind terminal_kind(std::string_view term, CharacterSet locale, bool in_gnu_screen) {
     TerminalKind kind;
     kind.character_set = locale;
     for (const Listed& row : listed) {
@@ -68,6 +68,7 @@ TerminalKind terminal_kind(std::string_view term, CharacterSet locale) {
                 row.cursor_visibility};
         break;
     }
+    if (in_gnu_screen && is_kind(term, "screen")) kind.alternate_screen = false;
     // A VT52 shows no colour whatever its variant's name says.
     if (const int colours = colours_of_variant(term); colours >= 0 && kind.dialect == TerminalDialect::ansi) {
         kind.colours = colours;

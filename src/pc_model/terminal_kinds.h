@@ -40,6 +40,11 @@ struct TerminalKind {
 };
 
 // The kind of `term` on a terminal in a locale of character set `locale`.
-TerminalKind terminal_kind(std::string_view term, CharacterSet locale);
+// `in_gnu_screen`: a GNU screen session's window is the terminal (its
+// STY set, and no tmux inside it). Its default setup ignores the
+// alternate screen that its types ("screen", "screen-256color" ...) list,
+// so that a run drawn there and then written as the transcript would
+// show twice: those types are drawn on in place there.
+TerminalKind terminal_kind(std::string_view term, CharacterSet locale, bool in_gnu_screen = false);
 
 }  // namespace pc_model

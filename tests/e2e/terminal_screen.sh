@@ -1,7 +1,8 @@
 # GNU screen in its default setup: TERM=screen, whose entry has an
 # alternate screen, while screen itself ignores it (altscreen off). The
 # run must show once there too, its closing block followed by the shell's
-# next line. Screen runs in a tmux pane, which is its terminal; what its
+# next line. Screen runs in a tmux pane, which is its terminal (tmux's
+# variables unset, as for screen on a terminal of its own); what its
 # window shows, its scrollback included, comes from its hardcopy (which
 # keeps ASCII only whole: the checks look for ASCII text).
 . "$(dirname "$0")/lib.sh"
@@ -18,7 +19,7 @@ screen_start() {
     SCREEN_SESSION="tarnoval-e2e-$$-${#screen_sessions[@]}"
     screen_sessions+=("$SCREEN_SESSION")
     printf '%s\n' "$3" > "$SCREEN_SESSION.sh"
-    term_start "$1" "$2" "LC_ALL=C.UTF-8 screen -U -S '$SCREEN_SESSION' -c '$WORK/screenrc' bash --norc --noprofile '$WORK/$SCREEN_SESSION.sh'"
+    term_start "$1" "$2" "env -u TMUX -u TMUX_PANE LC_ALL=C.UTF-8 screen -U -S '$SCREEN_SESSION' -c '$WORK/screenrc' bash --norc --noprofile '$WORK/$SCREEN_SESSION.sh'"
 }
 # screen_text: screen's window, its scrollback first.
 screen_text() {
