@@ -127,6 +127,17 @@ void keep_errors_off_standard_error() {
     state.stderr_on_screen = true;
 }
 
+void take_screen_ahead() {
+    ConsoleState& state = console_state;
+    if (state.owned || state.left || !state.terminal || !state.foreground || !state.view.use_alternate) return;
+    take_screen();
+    // What stands on the normal screen (a rejected option's reason) stays
+    // there: the owned screen starts blank.
+    model_clear(state.model);
+    view_scroll(state.view, 0);
+    present_if_changed();
+}
+
 void clear_screen() {
     if (!console_state.owned && !console_state.left) take_screen();
     model_clear(console_state.model);
@@ -223,7 +234,7 @@ void leave() {
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;
-    give_terminal_back_at_end();
+    give_terminal_back();
     if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 

@@ -61,6 +61,14 @@ void send_text_to_standard_error();
 void keep_errors_off_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
+// A run that will clear the screen says so before its first text: where
+// the screen is shown on an alternate screen, it is taken now, so that
+// the text before the first clear_screen (the banner) stands there too,
+// shown at once, and the normal screen keeps only the user's lines; at the
+// end the transcript follows them. Elsewhere (drawn in place, off a
+// terminal, in the background) the text goes out as printed until the
+// clear.
+void take_screen_ahead();
 void clear_screen();
 void set_text_colour(int colour);                                           // 0-15, plus 128 for blink; background kept
 void move_cursor(int column, int row);                                      // off-screen positions are ignored

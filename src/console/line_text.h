@@ -15,7 +15,7 @@ namespace console {
 // terminal's character set (the locale's; ASCII on a VT52), in the
 // locale's on a pipe or a file. False, errno set, when the text could not be written;
 // a failure on the text's descriptor is noted (note_text_failed).
-// `kept`: standard error's text, which the wipe at the end spares.
-bool write_text(int fd, std::string_view text, bool kept);
+// `error_text`: standard error's text, whose loss is none of out's.
+bool write_text(int fd, std::string_view text, bool error_text);
 
 }  // namespace console

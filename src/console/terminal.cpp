@@ -128,22 +128,6 @@ void set_keyboard_mode(KeyboardMode mode) {
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
-void give_terminal_back_at_end() {
-    const bool from_alternate = console_state.taken.alternate != 0;
-    const int rows = console_state.taken.line_rows;
-    give_terminal_back();
-    if (!from_alternate || rows <= 0) return;
-    // Back at the place the text had brought the cursor to.
-    const pc_model::TerminalSequences& dialect = sequences();
-    Bytes out;
-    put(out, "\r");
-    if (rows > 1) out.used += dialect.put_cursor_up(out.bytes + out.used, rows - 1);
-    put(out, dialect.erase_below);
-    const sigset_t previous = block_ttou();
-    write_text_fd(std::string_view(out.bytes, out.used));
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
@@ -161,9 +145,6 @@ void give_terminal_back() {
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;
     console_state.taken.cursor_hidden = 0;
-    // Once given back (a stop), the normal screen is the user's again: what
-    // stands below the text printed before is no longer known.
-    console_state.taken.line_rows = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -40,12 +40,9 @@ void set_keyboard_mode(KeyboardMode mode);
 bool in_foreground(int fd);
 
 // Undoes what is taken (cursor, alternate screen, attributes) and restores
-// the modes as found.
+// the modes as found. Nothing of the normal screen is erased: nothing of
+// the program's stands there (a run takes the alternate screen before its
+// banner).
 void give_terminal_back();
-// The same at the end of the program: back from the alternate screen, the
-// text printed before the screen was taken is wiped from the normal
-// screen too, from the line below the one the program started on, so
-// that the transcript that follows shows the run once.
-void give_terminal_back_at_end();
 
 }  // namespace console

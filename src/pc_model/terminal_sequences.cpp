@@ -29,16 +29,6 @@ std::size_t put_ansi_address(char* to, int row, int column) {
     return used;
 }
 
-// ESC [ rows A.
-std::size_t put_ansi_up(char* to, int rows) {
-    std::size_t used = 0;
-    to[used++] = '\x1b';
-    to[used++] = '[';
-    used += put_number(to + used, rows);
-    to[used++] = 'A';
-    return used;
-}
-
 // ESC Y, then row and column from 0, each plus 32.
 std::size_t put_vt52_address(char* to, int row, int column) {
     to[0] = '\x1b';
@@ -82,18 +72,14 @@ std::size_t put_sgr(char* to, Attribute attribute, int colours) {
     return used;
 }
 
-// A VT52 has no alternate screen, whose end is the only place that moves
-// the cursor up.
-std::size_t put_no_up(char*, int) { return 0; }
-
 // Indexed by TerminalDialect.
 constexpr TerminalSequences dialects[] = {
     // ansi: ANSI X3.64 and the xterm private modes (cursor, alternate screen).
-    {"\x1b[0m\x1b[H\x1b[2J", "\x1b[0m", "\x1b[?25h", "\x1b[?25l", "\x1b[?1049h", "\x1b[?1049l", "\x1b[J",
-     put_ansi_address, put_ansi_up, put_sgr},
+    {"\x1b[0m\x1b[H\x1b[2J", "\x1b[0m", "\x1b[?25h", "\x1b[?25l", "\x1b[?1049h", "\x1b[?1049l", put_ansi_address,
+     put_sgr},
     // vt52: its own addressing and clear; no attributes, no cursor
     // visibility, no alternate screen.
-    {"\x1bH\x1bJ", "", "", "", "", "", "\x1bJ", put_vt52_address, put_no_up, nullptr},
+    {"\x1bH\x1bJ", "", "", "", "", "", put_vt52_address, nullptr},
 };
 
 }  // namespace

@@ -25,13 +25,9 @@ struct TerminalSequences {
     std::string_view hide_cursor;
     std::string_view enter_alternate;  // "" where it has no alternate screen
     std::string_view leave_alternate;
-    std::string_view erase_below;  // from the cursor to the end of the screen
     // The cursor to `row`, `column` (from 0) into `to`
     // (max_cursor_sequence bytes); returns the length.
     std::size_t (*put_cursor_address)(char* to, int row, int column);
-    // The cursor `rows` (1 or more) up into `to`; 0 where the dialect
-    // cannot (it is only used from the alternate screen).
-    std::size_t (*put_cursor_up)(char* to, int rows);
     // The sequence that selects `attribute` (default_foreground and
     // default_background: the terminal's own colours) into `to`, on a kind
     // of `colours` (terminal_kinds.h: 16 shows a bright foreground as its

@@ -19,10 +19,10 @@ expect_run_once() {
     expect_eq "$1: PLEASE WAIT once" 1 "$(count 'PLEASE WAIT........')"
     expect_eq "$1: the header once" 1 "$(count 'DATE LAST REVISED')"
     expect_eq "$1: the count line once" 1 "$(count 'Number of byte(s) change')"
-    # Below it the row the program started on, then the screen's first
-    # row (empty) and its title.
-    expect_eq "$1: the run's screen right below the user's line" "the line before the run|||TARNOVAL 5.0" \
-        "$(term_screen -S - | grep -A3 'the line before the run' | sed 's/ *$//' | tr '\n' '|' | cut -c1-38)"
+    # On the row the program started on, the screen's first row (empty),
+    # then its title.
+    expect_eq "$1: the run's screen right below the user's line" "the line before the run||TARNOVAL 5.0" \
+        "$(term_screen -S - | grep -A2 'the line before the run' | sed 's/ *$//' | tr '\n' '|' | cut -c1-37)"
     expect_terminal_back "$1"
 }
 
@@ -41,8 +41,8 @@ if term_wait_for "[exit 0]" 10; then
     expect_eq "rejected options: both reasons kept" 2 "$(count 'get command line option: Invalid argument')"
     expect_eq "rejected options: no banner left above the final screen" 0 "$(count 'Tarnoval version 5.0')"
     expect_eq "rejected options: the run's screen right below them" \
-        "Invalid argument|Invalid argument|||TARNOVAL 5.0" \
-        "$(term_screen -S - | grep -A5 'the line before the run' | sed -e 1d -e 's/ *$//' -e 's/^get command line option: //' | tr '\n' '|' | cut -c1-48)"
+        "Invalid argument|Invalid argument||TARNOVAL 5.0" \
+        "$(term_screen -S - | grep -A4 'the line before the run' | sed -e 1d -e 's/ *$//' -e 's/^get command line option: //' | tr '\n' '|' | cut -c1-47)"
 fi
 term_stop
 

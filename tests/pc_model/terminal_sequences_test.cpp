@@ -43,8 +43,6 @@ TEST(TerminalSequences, AddressingInEachDialect) {
         EXPECT_EQ(written([&](char* to) { return vt52.put_cursor_address(to, item.row, item.column); }), item.vt52)
             << item.row << "," << item.column;
     }
-    EXPECT_EQ(written([&](char* to) { return ansi.put_cursor_up(to, 1); }), "\x1b[1A");
-    EXPECT_EQ(written([&](char* to) { return ansi.put_cursor_up(to, 12345); }), "\x1b[12345A");
 }
 
 TEST(TerminalSequences, TheLongestAttributeFits) {
