@@ -211,9 +211,44 @@ void write_rows_below_window() {
     write_transcript(pc_model::transcript_end);
 }
 
-void leave_in_place() {
+namespace {
+
+// The columns up to the last written cell of row `row` (from 1).
+int written_width(const pc_model::ScreenModel& model, int row) {
+    for (int c = pc_model::screen_columns; c > 0; --c) {
+        if (model.cells[row - 1][c - 1].written) return c;
+    }
+    return 0;
+}
+
+// In a window narrower than the screen: the first of the lines the text
+// has flowed into (the closing ones) that the window cuts, shown in the
+// window, or 0 when none is.
+int first_cut_row() {
     const ConsoleState& state = console_state;
     const pc_model::TerminalView& view = state.view;
+    if (view.terminal_columns >= pc_model::screen_columns) return 0;
+    const int last = view.top + rows_drawn();
+    for (int row = std::max(state.model.flow_row, view.top + 1); row <= last; ++row) {
+        if (written_width(state.model, row) > view.terminal_columns) return row;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void leave_in_place() {
+    ConsoleState& state = console_state;
+    const pc_model::TerminalView& view = state.view;
+    // A closing line the window cuts is written again from there down as
+    // plain lines, which the terminal wraps, so that every one reaches it
+    // whole; the cursor ends on a line below them.
+    if (const int cut = first_cut_row(); cut > 0) {
+        if (!leave_drawing_from(cut - view.top)) note_text_failed(0);
+        state.lines_written = state.model.scrolled_total + static_cast<std::size_t>(cut - 1);
+        write_transcript(pc_model::transcript_end);
+        return;
+    }
     // In a window shorter than the screen the rows below it were never
     // shown: after the window's last row they come as lines, the terminal
     // scrolling, so that every line reaches it; the cursor ends on a line

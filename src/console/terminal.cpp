@@ -80,6 +80,17 @@ bool leave_drawing_at(int row, int column, bool new_line) {
     return write_text_fd(std::string_view(out.bytes, out.used));
 }
 
+bool leave_drawing_from(int row) {
+    const pc_model::TerminalSequences& dialect = sequences();
+    Bytes out;
+    put(out, dialect.reset_attributes);
+    put(out, show_cursor_sequence());
+    out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, 0);
+    put(out, dialect.erase_below);
+    console_state.taken.in_place_bottom = 0;
+    return write_text_fd(std::string_view(out.bytes, out.used));
+}
+
 // A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
     if (show_cursor_sequence().empty()) return;

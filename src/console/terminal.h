@@ -25,6 +25,9 @@ bool write_frame(const pc_model::TerminalView& view, std::string_view frame);
 // `new_line`. Nothing of the drawing is left to give back. False when the
 // write failed.
 bool leave_drawing_at(int row, int column, bool new_line);
+// The same with the cursor at the start of `row` (from 1) and the drawing
+// erased from there down, for lines written there again.
+bool leave_drawing_from(int row);
 // Line mode: the cursor hidden or shown again on the text descriptor.
 void hide_cursor();
 void show_cursor();

@@ -75,11 +75,11 @@ std::size_t put_sgr(char* to, Attribute attribute, int colours) {
 // Indexed by TerminalDialect.
 constexpr TerminalSequences dialects[] = {
     // ansi: ANSI X3.64 and the xterm private modes (cursor, alternate screen).
-    {"\x1b[0m\x1b[H\x1b[2J", "\x1b[0m", "\x1b[?25h", "\x1b[?25l", "\x1b[?1049h", "\x1b[?1049l", put_ansi_address,
-     put_sgr},
+    {"\x1b[0m\x1b[H\x1b[2J", "\x1b[0m", "\x1b[?25h", "\x1b[?25l", "\x1b[?1049h", "\x1b[?1049l", "\x1b[J",
+     put_ansi_address, put_sgr},
     // vt52: its own addressing and clear; no attributes, no cursor
     // visibility, no alternate screen.
-    {"\x1bH\x1bJ", "", "", "", "", "", put_vt52_address, nullptr},
+    {"\x1bH\x1bJ", "", "", "", "", "", "\x1bJ", put_vt52_address, nullptr},
 };
 
 }  // namespace

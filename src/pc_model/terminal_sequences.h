@@ -25,6 +25,7 @@ struct TerminalSequences {
     std::string_view hide_cursor;
     std::string_view enter_alternate;  // "" where it has no alternate screen
     std::string_view leave_alternate;
+    std::string_view erase_below;  // from the cursor to the end of the screen
     // The cursor to `row`, `column` (from 0) into `to`
     // (max_cursor_sequence bytes); returns the length.
     std::size_t (*put_cursor_address)(char* to, int row, int column);
