@@ -84,6 +84,7 @@ void start() {
     state.view.character_set = kind.character_set;
     state.view.colours = kind.colours;
     state.view.cursor_visibility = kind.cursor_visibility;
+    state.view.automatic_margins = kind.automatic_margins;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);

@@ -60,6 +60,11 @@ struct ConsoleState {
     bool closed_at_start[3] = {};   // standard descriptors the caller left closed
     bool foreground = true;         // that terminal is not another job's now
     bool awaiting_key = false;      // a key wait: its prompt is kept on the screen
+    // Line mode on a kind without automatic margins: the terminal cursor's
+    // column (from 0) and the window's width (0 until asked), so that a
+    // long line is broken before it would be written over.
+    int line_column = 0;
+    int line_width = 0;
     std::size_t lines_written = 0;  // transcript lines already written as plain text
     long long last_frame_ms = -1000;
     long long last_io_ms = -1000;  // the last present_before_io

@@ -4,8 +4,11 @@
 // ends.
 #include "console/line_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include <sys/ioctl.h>
 
 #include "console/console_state.h"
 #include "console/write_all.h"
@@ -16,6 +19,36 @@ namespace console {
 namespace {
 
 bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
+
+// A terminal without automatic margins (a VT52) writes a line longer than
+// the window over its last column: the line is broken there instead.
+void break_long_lines(int fd, std::string& shown) {
+    ConsoleState& state = console_state;
+    if (state.line_width == 0) {
+        winsize size{};
+        state.line_width = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    }
+    std::string broken;
+    broken.reserve(shown.size() + shown.size() / 40);
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') {
+            state.line_column = 0;
+        } else if (c == '\b') {
+            if (state.line_column > 0) --state.line_column;
+        } else if (c == '\t') {
+            state.line_column = std::min((state.line_column / 8 + 1) * 8, state.line_width - 1);
+        } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a character's first byte
+            if (state.line_column == state.line_width) {
+                broken += "\r\n";
+                state.line_column = 0;
+            }
+            ++state.line_column;
+        }
+        broken += c;
+    }
+    shown.swap(broken);
+}
 
 }  // namespace
 
@@ -34,6 +67,7 @@ bool write_text(int fd, std::string_view text, bool error_text) {
             append_glyph(shown, set, pc_model::screen_glyph(glyph));
         }
     });
+    if (terminal && !console_state.view.automatic_margins) break_long_lines(fd, shown);
     const bool ok = write_all(fd, shown.data(), shown.size());
     const int error = errno;
     if (ok) return true;

@@ -31,6 +31,7 @@ struct TerminalView {
     std::size_t scrolled_seen = 0;
     int shown_top = 0;
     bool cursor_visibility = true;  // its kind hides and shows the cursor
+    bool automatic_margins = true;  // its kind wraps a line at the window's edge
 };
 
 // A new terminal size: the model's top left part that fits is shown.

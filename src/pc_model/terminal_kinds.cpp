@@ -11,6 +11,7 @@ struct Listed {
     bool ascii_only;
     int colours;  // as the entry's colors, 16 for 16 or more
     bool cursor_visibility;
+    bool automatic_margins;
 };
 
 constexpr TerminalDialect ansi = TerminalDialect::ansi;
@@ -21,20 +22,20 @@ constexpr TerminalDialect ansi = TerminalDialect::ansi;
 // Laid out by hand: a column a capability.
 // clang-format off
 constexpr Listed listed[] = {
-    // base         alternate  dialect                 ASCII  colours  civis
-    {"linux",       false,     ansi,                   false, 8,       true},
-    {"vt52",        false,     TerminalDialect::vt52,  true,  0,       false},
-    {"vt100",       false,     ansi,                   false, 0,       false},
-    {"vt102",       false,     ansi,                   false, 0,       false},
-    {"vt220",       false,     ansi,                   false, 0,       true},
-    {"vt320",       false,     ansi,                   false, 0,       true},
-    {"vt420",       false,     ansi,                   false, 0,       true},
-    {"ansi",        false,     ansi,                   false, 8,       false},
-    {"cons25",      false,     ansi,                   false, 8,       false},
-    {"sun",         false,     ansi,                   false, 0,       false},
-    {"pcansi",      false,     ansi,                   false, 8,       false},
-    {"wsvt25",      false,     ansi,                   false, 8,       true},
-    {"xterm-mono",  true,      ansi,                   false, 0,       false},
+    // base         alternate  dialect                 ASCII  colours  civis  am
+    {"linux",       false,     ansi,                   false, 8,       true,  true},
+    {"vt52",        false,     TerminalDialect::vt52,  true,  0,       false, false},
+    {"vt100",       false,     ansi,                   false, 0,       false, true},
+    {"vt102",       false,     ansi,                   false, 0,       false, true},
+    {"vt220",       false,     ansi,                   false, 0,       true,  true},
+    {"vt320",       false,     ansi,                   false, 0,       true,  true},
+    {"vt420",       false,     ansi,                   false, 0,       true,  true},
+    {"ansi",        false,     ansi,                   false, 8,       false, true},
+    {"cons25",      false,     ansi,                   false, 8,       false, true},
+    {"sun",         false,     ansi,                   false, 0,       false, true},
+    {"pcansi",      false,     ansi,                   false, 8,       false, true},
+    {"wsvt25",      false,     ansi,                   false, 8,       true,  true},
+    {"xterm-mono",  true,      ansi,                   false, 0,       false, true},
 };
 // clang-format on
 
@@ -64,11 +65,12 @@ TerminalKind terminal_kind(std::string_view term, CharacterSet locale, bool in_g
     kind.character_set = locale;
     for (const Listed& row : listed) {
         if (!is_kind(term, row.base)) continue;
-        kind = {row.alternate_screen, row.dialect, row.ascii_only ? CharacterSet::ascii : locale, row.colours,
-                row.cursor_visibility};
+        kind = {row.alternate_screen, row.dialect,           row.ascii_only ? CharacterSet::ascii : locale,
+                row.colours,          row.cursor_visibility, row.automatic_margins};
         break;
     }
-    if (in_gnu_screen && is_kind(term, "screen")) kind.alternate_screen = false;
+    // screen's own types: "screen", its variants, and "screen.OUTER".
+    if (in_gnu_screen && (is_kind(term, "screen") || term.substr(0, 7) == "screen.")) kind.alternate_screen = false;
     // A VT52 shows no colour whatever its variant's name says.
     if (const int colours = colours_of_variant(term); colours >= 0 && kind.dialect == TerminalDialect::ansi) {
         kind.colours = colours;

@@ -37,6 +37,9 @@ struct TerminalKind {
     int colours = 8;
     // The entry has civis and cnorm: the cursor may be hidden and shown.
     bool cursor_visibility = true;
+    // The entry has am: a line longer than the window goes on on the next
+    // row (a VT52 writes over its last column instead).
+    bool automatic_margins = true;
 };
 
 // The kind of `term` on a terminal in a locale of character set `locale`.

@@ -78,7 +78,20 @@ TEST(TerminalKinds, ColoursAndCursorVisibilityAsTheEntryLists) {
         const TerminalKind kind = terminal_kind(item.term, CharacterSet::utf8);
         EXPECT_EQ(kind.colours, item.colours) << item.term;
         EXPECT_EQ(kind.cursor_visibility, item.civis) << item.term;
+        // Every listed entry but the VT52's has am.
+        EXPECT_EQ(kind.automatic_margins, kind.dialect != TerminalDialect::vt52) << item.term;
     }
+}
+
+// In a GNU screen window its own types are drawn on in place (its default
+// setup ignores the alternate screen); nothing else changes there.
+TEST(TerminalKinds, GnuScreensTypesDrawnInPlaceInItsWindows) {
+    for (const std::string_view term : {"screen", "screen-256color", "screen.xterm-256color"}) {
+        EXPECT_FALSE(terminal_kind(term, CharacterSet::utf8, true).alternate_screen) << term;
+        EXPECT_TRUE(terminal_kind(term, CharacterSet::utf8, false).alternate_screen) << term;
+    }
+    EXPECT_TRUE(terminal_kind("xterm-256color", CharacterSet::utf8, true).alternate_screen);
+    EXPECT_TRUE(terminal_kind("tmux-256color", CharacterSet::utf8, true).alternate_screen);
 }
 
 }  // namespace
