@@ -102,8 +102,9 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
         view.valid = false;
     }
     if (view.valid && !view.use_alternate) {
-        const long long lines = static_cast<long long>(model.scrolled_total - view.scrolled_seen) +
-                                (view.top - view.shown_top);
+        // Signed: a model whose count went back (a new owned screen) redraws.
+        const long long lines = static_cast<long long>(model.scrolled_total) -
+                                static_cast<long long>(view.scrolled_seen) + (view.top - view.shown_top);
         if (lines > 0) {
             scroll_terminal(view, static_cast<int>(lines < view.terminal_rows ? lines : view.terminal_rows), frame);
         } else if (lines < 0) {
