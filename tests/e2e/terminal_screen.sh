@@ -48,4 +48,27 @@ for rows in 25 20; do
     term_stop
 done
 
+# The usage pages in windows too short for them, a key after each (sent
+# to screen's window): each page's text and its prompt once.
+for rows in 20 10; do
+    label="GNU screen, 80x$rows, the usage pages"
+    screen_start 80 "$rows" "TERM=screen '$TARNOVAL'; echo \"[exit \$?]\"; exec sleep 3600"
+    if poll_until 15 screen_shows "Press any key to continue:"; then
+        screen -S "$SCREEN_SESSION" -X stuff x
+        poll_until 5 screen_shows "Introduction" || fail "$label: the second page never shown"
+        screen -S "$SCREEN_SESSION" -X stuff y
+        if poll_until 5 screen_shows "[exit 0]"; then
+            expect_eq "$label: the first page once" 1 "$(count 'Example usage: Tarnoval [options ].')"
+            expect_eq "$label: the second page once" 1 "$(count 'them on a new output file. files must be ASCII files.')"
+            expect_eq "$label: a prompt for each page" 2 "$(count 'Press any key to continue:')"
+        else
+            fail "$label: the run never ended"
+        fi
+    else
+        fail "$label: the first prompt never shown"
+    fi
+    screen -S "$SCREEN_SESSION" -X quit > /dev/null 2>&1
+    term_stop
+done
+
 finish
