@@ -7,11 +7,11 @@ level=${1:-test}
 packages=(cmake g++ make)
 case "$level" in
     build) ;;
-    # test: qemu-user for a processor whose system has not enabled AVX2.
-    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales qemu-user) ;;
+    # test: GNU screen for its windows; qemu-user for a processor whose system has not enabled AVX2.
+    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen qemu-user) ;;
     # ci adds: the fuzzers and static analysis; the package check (lintian);
     # clang with libc++; the cross builds and their emulator.
-    ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales
+    ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen
                    clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
                    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
     bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh

@@ -26,7 +26,9 @@ void delete_input_as_asked(const RunState& run) {
     const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.files.input, run.files.output,
                                                                          run.input_name);
     const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
-    if (reason != nullptr) console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
+    if (reason != nullptr) {
+        console::err("Input file %s not deleted: %s.\n", console::shown_name(run.input_name).c_str(), reason);
+    }
 }
 
 }  // namespace
