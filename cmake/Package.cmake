@@ -36,7 +36,7 @@ if(TARNOVAL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   # The C library's version is read from the program at package time
-  # (glibc_depends.cmake), as dpkg-shlibdeps would give it; the C++
+  # (package_depends.cmake), as dpkg-shlibdeps would give it; the C++
   # runtime's, when linked shared, stays unversioned.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
   if(NOT TARNOVAL_STATIC_CXX_RUNTIME)
@@ -48,7 +48,7 @@ else()
     find_program(TARNOVAL_READELF readelf REQUIRED)
   endif()
   set(CPACK_TARNOVAL_READELF "${TARNOVAL_READELF}")
-  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/glibc_depends.cmake)
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake)
 endif()
 
 # One package of the program's files and the Debian-format documents
