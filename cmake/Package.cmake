@@ -35,13 +35,8 @@ find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
 if(TARNOVAL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  # The C library's version is read from the program at package time
-  # (package_depends.cmake), as dpkg-shlibdeps would give it; the C++
-  # runtime's, when linked shared, stays unversioned.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-  if(NOT TARNOVAL_STATIC_CXX_RUNTIME)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-  endif()
+  # Every dependency, the C++ runtime's too when it is linked shared, is
+  # read from the program at package time (package_depends.cmake).
   if(CMAKE_READELF)
     set(TARNOVAL_READELF "${CMAKE_READELF}")
   else()

@@ -81,7 +81,7 @@ newest_glibc() {
 }
 glibc=$(newest_glibc "$deb")
 check "the program's symbol versions read (GLIBC_$glibc)" test -n "$glibc"
-if command -v dpkg-shlibdeps >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="without dpkg-shlibdeps"; fi
+if command -v dpkg-shlibdeps >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="read from the program"; fi
 check "$shlibdeps: depends on libc6 (>= $glibc), the newest C library version the program needs" \
     grep -qF "libc6 (>= $glibc)" <<<"$depends"
 check "the C++ runtime linked in, not a dependency" bash -c '! grep -q -e libstdc++6 -e libgcc-s1 <<<"$1"' _ "$depends"
@@ -212,37 +212,45 @@ if [ "$system" -eq 1 ]; then
     fi
 fi
 
-# --- the other way of finding the dependency ---
+# --- the other ways of finding the dependencies ---
 # With dpkg-shlibdeps on PATH the package takes its answer; without it the
-# package reads the program's symbol versions. Both must give the C library
-# version the program needs: the build directory is packaged again with
-# dpkg-shlibdeps hidden (a PATH of links to everything else), then set back.
-if command -v dpkg-shlibdeps >/dev/null; then
-    hidden="$work/path-without-shlibdeps"
-    mkdir "$hidden"
+# package reads the program's libraries and symbol versions itself. Both
+# must give the same: the build directory is packaged again with it hidden
+# (a PATH of links to everything else), then as at first.
+# path_without TOOL: such a PATH, in a folder of its own.
+path_without() {
+    local hidden="$work/path-without-$1" dir tool name
+    mkdir -p "$hidden"
     IFS=':' read -ra path_dirs <<<"$PATH"
     for dir in "${path_dirs[@]}"; do
         for tool in "$dir"/*; do
             name=${tool##*/}
-            [ "$name" = dpkg-shlibdeps ] || [ -e "$hidden/$name" ] || ln -s "$tool" "$hidden/$name" 2>/dev/null
+            [ "$name" = "$1" ] || [ -e "$hidden/$name" ] || ln -s "$tool" "$hidden/$name" 2>/dev/null
         done
     done
-    repackage() {
-        cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >>"$work/repackage.log" 2>&1 &&
-            cmake --build "$build" --target package >>"$work/repackage.log" 2>&1
-    }
-    if PATH="$hidden" repackage; then
-        check "hidden: dpkg-shlibdeps not found" grep -qx 'TARNOVAL_DPKG_SHLIBDEPS:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"
-        hidden_depends=$(dpkg-deb -f "$deb" Depends)
-        echo "depends without dpkg-shlibdeps: $hidden_depends"
-        expect_eq "without dpkg-shlibdeps: depends on libc6 (>= $(newest_glibc "$deb")) alone" \
-            "libc6 (>= $(newest_glibc "$deb"))" "$hidden_depends"
-    else
-        cat "$work/repackage.log" >&2
-        fail "packaging without dpkg-shlibdeps"
-    fi
-    repackage || { cat "$work/repackage.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
+    printf '%s' "$hidden"
+}
+# repackage LOG: configures the build directory anew for the tools on PATH
+# and builds the package.
+repackage() {
+    cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >"$1" 2>&1 &&
+        cmake --build "$build" --target package >>"$1" 2>&1
+}
+if command -v dpkg-shlibdeps >/dev/null; then
+    for hidden_tool in dpkg-shlibdeps; do
+        if PATH=$(path_without "$hidden_tool") repackage "$work/repackage-$hidden_tool.log"; then
+            hidden_depends=$(dpkg-deb -f "$deb" Depends)
+            echo "depends without $hidden_tool: $hidden_depends"
+            expect_eq "without $hidden_tool: read from the program, the same as dpkg-shlibdeps gives" "$depends" "$hidden_depends"
+            check "without $hidden_tool: read from the program" grep -qF "package: Depends: $depends (read from the program)" "$work/repackage-$hidden_tool.log"
+        else
+            cat "$work/repackage-$hidden_tool.log" >&2
+            fail "packaging without $hidden_tool"
+        fi
+    done
+    repackage "$work/repackage-again.log" || { cat "$work/repackage-again.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
     expect_eq "with dpkg-shlibdeps again: the same dependency as first" "$depends" "$(dpkg-deb -f "$deb" Depends)"
+    check "with dpkg-shlibdeps again: its answer taken" sh -c "! grep -qF '(read from the program)' '$work/repackage-again.log'"
 else
     echo "note: dpkg-shlibdeps is not installed (dpkg-dev): only the way without it was checked"
 fi
