@@ -1,9 +1,9 @@
-# CPack pre-build script, for a build without dpkg-shlibdeps: the
-# package's dependencies are read from the staged program by
-# package_depends.sh, every shared library it needs with
-# the version its symbols ask for. A dependency that cannot be named ends
-# the package build: a package without it would install where the program
-# cannot start.
+# CPack pre-build script, for a build without dpkg-shlibdeps (or without
+# the file utility CPack runs it through): the package's dependencies are
+# read from the staged program by package_depends.sh, every shared library
+# it needs at the version its symbols ask for. A dependency that cannot be
+# named ends the package build: a package without it would install where
+# the program cannot start.
 file(GLOB_RECURSE tarnoval_staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/tarnoval")
 list(FILTER tarnoval_staged INCLUDE REGEX "/bin/tarnoval$")
 list(LENGTH tarnoval_staged tarnoval_staged_count)

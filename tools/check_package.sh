@@ -81,7 +81,7 @@ newest_glibc() {
 }
 glibc=$(newest_glibc "$deb")
 check "the program's symbol versions read (GLIBC_$glibc)" test -n "$glibc"
-if command -v dpkg-shlibdeps >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="read from the program"; fi
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="read from the program"; fi
 check "$shlibdeps: depends on libc6 (>= $glibc), the newest C library version the program needs" \
     grep -qF "libc6 (>= $glibc)" <<<"$depends"
 check "the C++ runtime linked in, not a dependency" bash -c '! grep -q -e libstdc++6 -e libgcc-s1 <<<"$1"' _ "$depends"
@@ -213,11 +213,12 @@ if [ "$system" -eq 1 ]; then
 fi
 
 # --- the other ways of finding the dependencies ---
-# With dpkg-shlibdeps on PATH the package takes its answer; without it the
-# package reads the program's libraries and symbol versions itself. Both
-# must give the same: the build directory is packaged again with it hidden
-# (a PATH of links to everything else), then as at first.
-# path_without TOOL: such a PATH, in a folder of its own.
+# With dpkg-shlibdeps on PATH, and the file utility that CPack runs it
+# through, the package takes dpkg-shlibdeps' answer; without either it
+# reads the program's libraries and symbol versions itself. Both must give
+# the same: the build directory is packaged again with one of the two
+# hidden, then as at first.
+# path_without TOOL: a PATH of links to every other program on PATH.
 path_without() {
     local hidden="$work/path-without-$1" dir tool name
     mkdir -p "$hidden"
@@ -230,29 +231,46 @@ path_without() {
     done
     printf '%s' "$hidden"
 }
-# repackage LOG: configures the build directory anew for the tools on PATH
-# and builds the package.
-repackage() {
-    cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >"$1" 2>&1 &&
-        cmake --build "$build" --target package >>"$1" 2>&1
+# without TOOL COMMAND...: runs COMMAND where TOOL cannot be found. CPack
+# looks for the file utility beyond PATH too, so as root that one is
+# hidden in a private mount namespace, /dev/null bound over it there.
+without() {
+    local tool=$1 path
+    shift
+    path=$(command -v "$tool")
+    if [ "$tool" = file ] && [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+        unshare -m sh -c 'mount --bind /dev/null "$0" && exec "$@"' "$path" "$@"
+    else
+        PATH=$(path_without "$tool") "$@"
+    fi
 }
-if command -v dpkg-shlibdeps >/dev/null; then
-    for hidden_tool in dpkg-shlibdeps; do
-        if PATH=$(path_without "$hidden_tool") repackage "$work/repackage-$hidden_tool.log"; then
+# repackage LOG [PREFIX...]: configures the build directory anew for the
+# tools it finds and builds the package, the commands run under PREFIX.
+repackage() {
+    local log=$1
+    shift
+    "$@" sh -c 'cmake -S "$0" -B "$1" -UTARNOVAL_DPKG_SHLIBDEPS -UTARNOVAL_FILE_UTILITY >"$2" 2>&1 &&
+        cmake --build "$1" --target package >>"$2" 2>&1' "$repo" "$build" "$log"
+}
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
+    for hidden_tool in dpkg-shlibdeps file; do
+        if repackage "$work/repackage-$hidden_tool.log" without "$hidden_tool"; then
             hidden_depends=$(dpkg-deb -f "$deb" Depends)
             echo "depends without $hidden_tool: $hidden_depends"
-            expect_eq "without $hidden_tool: read from the program, the same as dpkg-shlibdeps gives" "$depends" "$hidden_depends"
+            expect_eq "without $hidden_tool: the same as dpkg-shlibdeps gives" "$depends" "$hidden_depends"
             check "without $hidden_tool: read from the program" grep -qF "package: Depends: $depends (read from the program)" "$work/repackage-$hidden_tool.log"
         else
             cat "$work/repackage-$hidden_tool.log" >&2
             fail "packaging without $hidden_tool"
         fi
     done
+    check "without file: the configure says it is missing" \
+        grep -qF "the file utility it needs here is not (Debian: file)" "$work/repackage-file.log"
     repackage "$work/repackage-again.log" || { cat "$work/repackage-again.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
     expect_eq "with dpkg-shlibdeps again: the same dependency as first" "$depends" "$(dpkg-deb -f "$deb" Depends)"
     check "with dpkg-shlibdeps again: its answer taken" sh -c "! grep -qF '(read from the program)' '$work/repackage-again.log'"
 else
-    echo "note: dpkg-shlibdeps is not installed (dpkg-dev): only the way without it was checked"
+    echo "note: dpkg-shlibdeps (dpkg-dev) or file is not installed: only the way without them was checked"
 fi
 
 check_result

@@ -8,10 +8,11 @@ packages=(cmake g++ make)
 case "$level" in
     build) ;;
     test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales) ;;
-    # ci adds: the fuzzers and static analysis; the package check (lintian);
+    # ci adds: the fuzzers and static analysis; the package check (lintian;
+    # file, through which CPack runs dpkg-shlibdeps);
     # clang with libc++; the cross builds and their emulator.
     ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales
-                   clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
+                   clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev file lintian libc++-dev libc++abi-dev
                    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
     bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh
     *) echo "usage: $0 [build|test|ci|bench]" >&2; exit 2 ;;
