@@ -3,7 +3,8 @@
 # are left out, and the install under the prefix holds the program, whose
 # contact block names the README there, the bash completion (which offers
 # the options and file names after -I and -O), the news and the licence, and
-# none of the Debian package's own files.
+# none of the Debian package's own files. An install under another prefix
+# warns that the program names the configured one's README.
 # Needs TARNOVAL_SOURCE_DIR and TARNOVAL_CXX (the compiler of the build).
 source "$(dirname "$0")/lib.sh"
 : "${TARNOVAL_SOURCE_DIR:?}" "${TARNOVAL_CXX:?}"
@@ -31,6 +32,18 @@ check "that README is there" test -f "$docs/README.md"
 check "news installed" test -f "$docs/NEWS"
 check "licence installed" cmp -s "$TARNOVAL_SOURCE_DIR/LICENSE" "$docs/LICENSE"
 check "no Debian copyright or changelog" test ! -e "$docs/copyright" -a ! -e "$docs/changelog.gz"
+check "install under the configured prefix: no warning" sh -c "! grep -qF 'contact block names' '$WORK/build.log'"
+
+# Installed under another prefix than the configured one (as a packager's
+# cmake --install --prefix /usr), the program would name a README that is
+# not there: the install says so.
+other="$WORK/other prefix"
+cmake --install "$build" --prefix "$other" >"$WORK/other.log" 2>&1
+expect_eq "install under another prefix: status" 0 $?
+check "install under another prefix: warns that the contact block names the configured README" \
+    grep -qF "CMake Warning" "$WORK/other.log"
+check "install under another prefix: the README named and the prefix" \
+    sh -c "tr -s ' \n' ' ' <'$WORK/other.log' | grep -qF \"names $docs/README.md, where this install (prefix $other) puts no README\""
 
 completion="$prefix/share/bash-completion/completions/tarnoval"
 check "bash completion installed" test -f "$completion"
