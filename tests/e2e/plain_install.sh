@@ -62,4 +62,11 @@ expect_eq "completion: a file after -o" "beta.txt" "$(complete_words tarnoval -I
 expect_eq "completion: a file after a cluster ending in I" "alpha.txt beta.txt" \
     "$(complete_words tarnoval -kI '' | tr '\n' ' ' | sed 's/ $//')"
 expect_eq "completion: no file after -K" "" "$(complete_words tarnoval -K al)"
+mkdir "$WORK/files/backup"
+#   words typed | what is offered
+attached=("-Ial|-Ialpha.txt" "-ob|-obackup/ -obeta.txt" "-kTObe|-kTObeta.txt" "-ikal|" "-Kal|")
+for row in "${attached[@]}"; do
+    IFS='|' read -r typed offered <<<"$row"
+    expect_eq "completion: a name attached, $typed" "$offered" "$(complete_words tarnoval "$typed" | tr '\n' ' ' | sed 's/ $//')"
+done
 finish
