@@ -41,16 +41,16 @@ done
 
 # --- build the package: the package target leaves it in the build directory ---
 # Configured as a packager's nocheck build would be: no test framework at
-# hand, so the configure notes it and builds the program alone.
+# hand, so the configure notes it and leaves the unit tests out.
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log" >&2
     echo "configuring without GoogleTest failed" >&2
     exit 1
 }
-check "configure without GoogleTest: says the tests are left out" \
-    grep -qF "GoogleTest not found (Debian: libgtest-dev): building the program only" "$work/configure.log"
-check "configure without GoogleTest: no test in the build" test ! -e "$build/tests/CTestTestfile.cmake"
+check "configure without GoogleTest: says the unit tests are left out" \
+    grep -qF "GoogleTest not found (Debian: libgtest-dev): the unit tests are left out" "$work/configure.log"
+check "configure without GoogleTest: no unit test in the build" test ! -e "$build/tests/pc_model/CTestTestfile.cmake"
 rm -f "$build"/tarnoval_*.deb
 cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
