@@ -26,14 +26,15 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+# Who may install is settled before anything is said to be installing.
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null; then sudo=(sudo); else
-        echo "Please install as root: apt-get install ${missing[*]}" >&2
+        echo "Missing: ${missing[*]}. Installing them needs root; as root: apt-get install ${missing[*]}" >&2
         exit 1
     fi
 fi
+echo "Installing${sudo:+ (through sudo)}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
