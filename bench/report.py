@@ -42,9 +42,20 @@ def round_ratios(key, reference):
                   for r in rounds if r in references)
 
 
-def spread(key, reference):
+def middle_half(key, reference):
+    """The quartiles of the rounds' own ratios: the spread of the middle
+    half of the rounds, which one round disturbed by other work on the
+    machine does not move as it moves the lowest or the highest."""
     values = round_ratios(key, reference)
-    return f"[{values[0]:.2f}, {values[-1]:.2f}]" if values else ""
+    if not values:
+        return None
+    quartiles = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+    return quartiles[0], quartiles[2]
+
+
+def spread(key, reference):
+    quartiles = middle_half(key, reference)
+    return f"[{quartiles[0]:.2f}, {quartiles[1]:.2f}]" if quartiles else ""
 
 
 def show(value, form="{:.2f}"):
@@ -114,20 +125,21 @@ for source, title in (("text.txt", "text"), ("random.bin", "random bytes")):
               f" {show(ratio(key, ('cat', destination, source))):>7}")
 
 print()
-print("Held to (ratios of medians; text, random bytes; in brackets the lowest and highest of the rounds' own ratios):")
+print("Held to (ratios of medians; text, random bytes; in brackets the quartiles of the rounds' own ratios):")
 
 
 def verdict_of(pairs, target):
-    """Met when every round's own ratio is within the target, NOT MET when
-    none is; where the rounds' spread holds the target, this run cannot
-    tell, and says so rather than turn on where the median happened to
-    fall (which flipped the verdict from run to run)."""
+    """Met when the middle half of the rounds' own ratios is within the
+    target, NOT MET when it is above; where that spread holds the target,
+    this run cannot tell, and says so rather than turn on where the median
+    happened to fall (which flipped the verdict from run to run)."""
     states = []
     for key, reference in pairs:
-        values = round_ratios(key, reference)
-        if not values:
+        quartiles = middle_half(key, reference)
+        if quartiles is None:
             return ""
-        states.append("met" if values[-1] <= target else "NOT MET" if values[0] > target else "within")
+        low, high = quartiles
+        states.append("met" if high <= target else "NOT MET" if low > target else "within")
     if "NOT MET" in states:
         verdict = "NOT MET"
     elif "within" in states:
