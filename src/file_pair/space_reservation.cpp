@@ -14,7 +14,7 @@ namespace {
 // write (on ext4, a new copy of 4 KiB took 1.25 times as long reserved, one
 // of 64 KiB the same, one of 256 KiB 0.76 times), and a short run is mostly
 // start-up.
-constexpr std::int64_t shortest_reserved = 64 * 1024;
+constexpr std::int64_t shortest_reserved = std::int64_t{64} * 1024;
 
 }  // namespace
 
