@@ -1,5 +1,6 @@
-// What the processor offers, for the choice of a kernel. Read from what the
-// C library's loader found out at start: asking the processor again (cpuid,
+// What the processor offers and the system has enabled, on Linux: read
+// from what the C library's loader found out at start (its "active"
+// features, which the kernel has enabled). Asking the processor again (cpuid,
 // also behind __builtin_cpu_supports, whose runtime asks at every start,
 // used or not) leaves a virtual machine for the hypervisor each time, some
 // 10 us apiece. An older C library without that record is asked the old way.
