@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing or CI need and that
-# this machine lacks. Usage: setup_deps.sh [build|test|ci|bench] (default: test).
+# this machine lacks. Usage: setup_deps.sh [build|test|windows|ci|bench] (default: test).
 set -euo pipefail
 
 level=${1:-test}
@@ -9,14 +9,18 @@ case "$level" in
     build) ;;
     # test: GNU screen for its windows; qemu-user for a processor whose system has not enabled AVX2.
     test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen qemu-user) ;;
+    # windows: the mingw-w64 cross compiler, wine to run its programs, and
+    # GoogleTest's source, built with that compiler (cmake --preset windows).
+    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     # ci adds: the fuzzers and static analysis; the package check (lintian;
     # file, through which CPack runs dpkg-shlibdeps);
-    # clang with libc++; the cross builds and their emulator.
+    # clang with libc++; the cross builds and their emulator; the windows set.
     ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen
                    clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev file lintian libc++-dev libc++abi-dev
-                   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
+                   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+                   g++-mingw-w64-x86-64 wine64 googletest) ;;
     bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh
-    *) echo "usage: $0 [build|test|ci|bench]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|test|windows|ci|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,60 +1,18 @@
-// What the processor offers, for the choice of a kernel. Read from what the
-// C library's loader found out at start: asking the processor again (cpuid,
-// also behind __builtin_cpu_supports, whose runtime asks at every start,
-// used or not) leaves a virtual machine for the hypervisor each time, some
-// 10 us apiece. An older C library without that record is asked the old way.
+// What the processor offers and the system has enabled, for the choice of a
+// kernel: an instruction set counts only where both hold. Each system
+// answers in a folder of its own (unix/, win/), which CMake puts on the
+// include path; this face takes the one it chose.
 #pragma once
 
 #if defined(__x86_64__)
-
-#if __has_include(<sys/platform/x86.h>)
-// The header's inline functions return C's _Bool, which clang's C++ lacks.
-#if defined(__clang__) && !defined(_Bool)
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
-#define TARNOVAL_BOOL_FOR_HEADER 1
-#endif
-#include <sys/platform/x86.h>
-#ifdef TARNOVAL_BOOL_FOR_HEADER
-#undef _Bool
-#undef TARNOVAL_BOOL_FOR_HEADER
-#endif
-#define TARNOVAL_LIBC_CPU_FEATURES 1
-#else
-#include <cpuid.h>
-#endif
-
 namespace cpu {
 
-inline bool has_sse2() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(SSE2);
-#else
-    return __builtin_cpu_supports("sse2") != 0;
-#endif
-}
-
-inline bool has_avx2() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(AVX2);
-#else
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
-}
-
+inline bool has_sse2();
+inline bool has_avx2();
 // The SHA extensions with the SSSE3 and SSE4.1 that their kernel uses too.
-inline bool has_sha_extensions() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(SHA) && CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1);
-#else
-    // Not every compiler's feature test knows SHA: cpuid itself.
-    unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return ssse3_and_sse41 && (ebx & bit_SHA) != 0;
-#endif
-}
+inline bool has_sha_extensions();
 
 }  // namespace cpu
-
 #endif
+
+#include "system_features.h"

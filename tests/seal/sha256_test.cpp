@@ -22,6 +22,7 @@
 #include "cpu/cpu_features.h"
 #include "seal/sha256.h"
 #include "seal/sha256_kernels.h"
+#include "support/host_shell.h"
 
 namespace seal::sha256 {
 // Names the kernel in test output.
@@ -135,12 +136,18 @@ TEST_P(Sha256KernelTest, MatchesSha256sumWhereThePaddingChangesShape) {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, message.data(), length), static_cast<ssize_t>(length));
         ::close(fd);
-        FILE* tool = ::popen(("sha256sum " + std::string(path)).c_str(), "r");
-        ASSERT_NE(tool, nullptr);
+        const std::string digest_path = std::string(path) + ".digest";
+        const bool ran = test_support::run_host_shell("sha256sum '" + std::string(path) + "' > '" + digest_path +
+                                                      "'") == 0;
         char line[65] = {};
-        const std::size_t got = std::fread(line, 1, 64, tool);
-        ::pclose(tool);
+        std::size_t got = 0;
+        if (FILE* digest_file = std::fopen(digest_path.c_str(), "r")) {
+            got = std::fread(line, 1, 64, digest_file);
+            std::fclose(digest_file);
+        }
+        ::unlink(digest_path.c_str());
         ::unlink(path);
+        ASSERT_TRUE(ran) << "sha256sum failed";
         ASSERT_EQ(got, 64u) << "no digest from sha256sum";
         EXPECT_EQ(hex(digest(GetParam().compress, message)), std::string(line)) << length << " bytes";
         EXPECT_EQ(hex(digest(GetParam().compress, message, {1, 54, 2})), std::string(line))

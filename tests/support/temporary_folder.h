@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "system_support.h"
+
 namespace test_support {
 
 // A new folder /tmp/tarnoval-`label`.XXXXXX; empty when it cannot be made.
 inline std::string make_temporary_folder(std::string_view label) {
     std::string pattern = "/tmp/tarnoval-" + std::string(label) + ".XXXXXX";
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    return system_part::make_folder(pattern) ? pattern : std::string();
 }
 
 // Removes only what make_temporary_folder made: nothing outside /tmp.

@@ -18,6 +18,7 @@
 
 #include "cpu/cpu_features.h"
 #include "upcase/upcase.h"
+#include "support/host_shell.h"
 #include "support/temporary_folder.h"
 #include "upcase/upcase_kernels.h"
 
@@ -109,7 +110,7 @@ std::vector<Case> build_cases() {
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
     const std::string command = "LC_ALL=C tr a-z A-Z < '" + in + "' > '" + out + "'";
-    const bool ran = std::system(command.c_str()) == 0;
+    const bool ran = test_support::run_host_shell(command) == 0;
     const Bytes converted = read_file(out);
     test_support::remove_temporary_folder(directory);
     if (!ran || converted.size() != all.size()) return {};

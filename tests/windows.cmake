@@ -1,0 +1,35 @@
+# The unit tests of the Windows build, run under wine. One test a binary:
+# ctest starts each under wine once (a start costs wine some tenths of a
+# second), and the binary runs all its cases. Their wine prefix is made
+# once per ctest run, by the fixture, in a folder of the build's own.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(NOTICE "wine not found (Debian: wine64): the Windows tests are built, not registered")
+  function(tarnoval_unit_tests target)
+  endfunction()
+else()
+  set(tarnoval_wine_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 tarnoval_wine)
+  add_test(NAME windows.wine_prefix.setup
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/wine_prefix.sh setup ${tarnoval_wine_prefix} ${tarnoval_wine})
+  add_test(NAME windows.wine_prefix.cleanup
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/wine_prefix.sh cleanup ${tarnoval_wine_prefix} ${tarnoval_wine})
+  set_tests_properties(windows.wine_prefix.setup PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 180)
+  set_tests_properties(windows.wine_prefix.cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
+
+  # FILTER leaves some cases out (a GoogleTest filter).
+  function(tarnoval_unit_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER" "")
+    set(filter)
+    if(arg_FILTER)
+      set(filter --gtest_filter=${arg_FILTER})
+    endif()
+    add_test(NAME windows.${target} COMMAND ${target} ${filter})
+    set_tests_properties(windows.${target} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+      ENVIRONMENT "WINEPREFIX=${tarnoval_wine_prefix};WINEDEBUG=-all")
+  endfunction()
+endif()
+
+add_subdirectory(pc_model)
+add_subdirectory(cpu)
+add_subdirectory(upcase)
+add_subdirectory(seal)
