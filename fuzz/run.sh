@@ -22,7 +22,7 @@ for dir in "$root"/fuzz/corpus/*/; do
 done
 
 cmake --preset fuzz -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j4 --target "${targets[@]}"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -26,6 +26,8 @@ done
 
 CHECK_LABEL=$arch
 . "$repo/tools/check_helpers.sh"
+# The caller's job count, else one per processor this process may use.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -46,12 +48,7 @@ case $arch in
 esac
 check "built for $arch" sh -c "readelf -h '$binary' | grep -q 'Machine: *$machine\$'"
 
-# Every byte value, lines, and no final line feed.
-{
-    printf 'Hello, World: abc xyz ABC 0123 {}[]`~\r\n'
-    for value in $(seq 0 255); do printf "\\$(printf '%03o' "$value")"; done
-    printf 'the quick brown fox jumps over the lazy dog'
-} >"$work/input.bin"
+write_every_byte_input "$work/input.bin"
 LC_ALL=C tr a-z A-Z <"$work/input.bin" >"$work/expected.bin"
 lower=$(LC_ALL=C tr -cd a-z <"$work/input.bin" | wc -c)
 

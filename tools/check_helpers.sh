@@ -31,3 +31,19 @@ check_result() {
     echo "${CHECK_LABEL:+$CHECK_LABEL: }$((checks - failures)) passed, $failures failed"
     [ "$failures" -eq 0 ]
 }
+
+# write_every_byte_input FILE: a text with lines, every byte value 0 to 255
+# and no final line feed, for the checks of the conversion against tr.
+write_every_byte_input() {
+    {
+        printf 'Hello, World: abc xyz ABC 0123 {}[]`~\r\n'
+        write_byte_values
+        printf 'the quick brown fox jumps over the lazy dog'
+    } >"$1"
+}
+
+# write_byte_values: every byte value, 0 to 255, once, on standard output.
+write_byte_values() {
+    local value
+    for value in $(seq 0 255); do printf "\\$(printf '%03o' "$value")"; done
+}

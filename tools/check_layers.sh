@@ -8,9 +8,9 @@ cd "$(dirname "$0")/../src"
 
 # Bottom first; folders on one line do not include each other.
 layers=(
-    "pc_model file_pair cpu"
-    "console"
-    "upcase seal options run_record screen_header"
+    "pc_model file_basics cpu"
+    "file_pair console"
+    "upcase seal options screen_header"
     "progress"
     "app"
 )

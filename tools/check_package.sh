@@ -24,6 +24,8 @@ for arg in "$@"; do
 done
 
 . "$repo/tools/check_helpers.sh"
+# The caller's job count, else one per processor this process may use.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnoval-package.XXXXXX")
 installed_system=0
@@ -50,7 +52,7 @@ check "configure without GoogleTest: says the tests are left out" \
     grep -qF "GoogleTest not found (Debian: libgtest-dev): building the program only" "$work/configure.log"
 check "configure without GoogleTest: no test in the build" test ! -e "$build/tests/CTestTestfile.cmake"
 rm -f "$build"/tarnoval_*.deb
-cmake --build "$build" -j4 --target package >"$work/cpack.log" 2>&1 || {
+cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
     echo "building the package failed" >&2
     exit 1
@@ -147,12 +149,7 @@ else
 fi
 
 # --- install it and run the installed program ---
-# A file with every byte value, lines and no final line feed.
-{
-    printf 'Hello, World: abc xyz ABC 0123 {}[]`~\r\n'
-    for value in $(seq 0 255); do printf "\\$(printf '%03o' "$value")"; done
-    printf 'the quick brown fox jumps over the lazy dog'
-} >"$work/input.bin"
+write_every_byte_input "$work/input.bin"
 LC_ALL=C tr a-z A-Z <"$work/input.bin" >"$work/expected.bin"
 lower=$(LC_ALL=C tr -cd a-z <"$work/input.bin" | wc -c)
 
@@ -232,7 +229,7 @@ if command -v dpkg-shlibdeps >/dev/null; then
     done
     repackage() {
         cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >>"$work/repackage.log" 2>&1 &&
-            cmake --build "$build" -j4 --target package >>"$work/repackage.log" 2>&1
+            cmake --build "$build" --target package >>"$work/repackage.log" 2>&1
     }
     if PATH="$hidden" repackage; then
         check "hidden: dpkg-shlibdeps not found" grep -qx 'TARNOVAL_DPKG_SHLIBDEPS:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"

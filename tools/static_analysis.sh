@@ -2,12 +2,13 @@
 # Static analysis of the program's sources (src/, not tests or fuzz):
 # clang-tidy with the checks chosen in .clang-tidy, then cppcheck.
 # Exits non-zero when either reports a finding.
-# Usage: tools/static_analysis.sh   (BUILD_DIR overrides build/static-analysis)
+# Usage: tools/static_analysis.sh   (BUILD_DIR overrides build/static-analysis;
+# JOBS or CMAKE_BUILD_PARALLEL_LEVEL the job count, one per processor by default)
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build/static-analysis}
-jobs=${JOBS:-4}
+jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 tidy_binary=$(command -v clang-tidy-14 || command -v clang-tidy) || { echo "clang-tidy not found" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "python3 not found" >&2; exit 2; }

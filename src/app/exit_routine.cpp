@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "file_pair/deletion.h"
 #include "file_pair/file_stream.h"
-#include "run_record/run_state.h"
+#include "app/run_state.h"
 
 namespace app {
 
@@ -20,10 +20,10 @@ namespace {
 
 // With -K, once the input was opened: deleted, or one line that says why
 // not. Neither changes the status: the copy stands either way.
-void delete_input_as_asked(const run_record::RunState& run) {
-    if (run.delete_input != 1 || run.input_stream.fd < 0) return;
+void delete_input_as_asked(const RunState& run) {
+    if (run.delete_input != 1 || run.files.input.fd < 0) return;
     const bool asked = run.current_byte == -1;
-    const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.input_stream, run.output_stream,
+    const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.files.input, run.files.output,
                                                                          run.input_name);
     const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
     if (reason != nullptr) console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
@@ -32,12 +32,12 @@ void delete_input_as_asked(const run_record::RunState& run) {
 }  // namespace
 
 void exit_routine() {
-    run_record::RunState& run = run_record::run_state;
+    RunState& run = run_state;
     delete_input_as_asked(run);
     // Only now may its inode go; a close failure of a file only read loses
     // nothing. The output's lock has guarded the copy up to here.
-    file_pair::close_stream(run.input_stream);
-    file_pair::close_stream(run.output_stream);
+    file_pair::close_stream(run.files.input);
+    file_pair::close_stream(run.files.output);
     if (run.beep_on_exit == 1) {
         console::tone_on(100);
         console::wait_ms(100);

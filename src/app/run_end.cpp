@@ -7,8 +7,8 @@
 #include "app/exit_routine.h"
 #include "app/exit_status.h"
 #include "console/console.h"
-#include "file_pair/file_stream.h"
-#include "run_record/run_state.h"
+#include "file_pair/space_reservation.h"
+#include "app/run_state.h"
 
 namespace app {
 namespace {
@@ -17,7 +17,7 @@ int ending_status = status_ok;
 
 }  // namespace
 
-void give_back_what_the_run_holds() { file_pair::give_back_reserved_space(run_record::run_state.output_stream); }
+void give_back_what_the_run_holds() { file_pair::give_back_reserved_space(run_state.files.output); }
 
 void end_run(int status) {
     give_back_what_the_run_holds();

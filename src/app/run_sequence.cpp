@@ -12,11 +12,12 @@
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
+#include "file_pair/copy_check.h"
 #include "file_pair/file_stream.h"
 #include "options/scan_option.h"
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
-#include "run_record/run_state.h"
+#include "app/run_state.h"
 #include "screen_header/screen_header.h"
 
 namespace app {
@@ -34,7 +35,7 @@ constexpr file_pair::Hooks console_hooks{
 };
 
 void dispatch_option(int letter) {
-    run_record::RunState& run = run_record::run_state;
+    RunState& run = run_state;
     const char* option_arg = options::option_scan_state.option_arg;
     switch (letter) {
         case 'I':
@@ -65,7 +66,7 @@ void dispatch_option(int letter) {
 // An output that cannot be had: the Part's line on standard output, the
 // reason on standard error.
 [[noreturn]] void output_not_opened(const file_pair::Failure& failure) {
-    const run_record::RunState& run = run_record::run_state;
+    const RunState& run = run_state;
     if (failure.what == file_pair::Failed::open) exit_if_break();
     console::out(" Failed to open output file %s.\n", run.output_name.c_str());
     if (failure.what == file_pair::Failed::same_file) {
@@ -76,7 +77,7 @@ void dispatch_option(int letter) {
 }
 
 void open_files() {
-    run_record::RunState& run = run_record::run_state;
+    RunState& run = run_state;
     // The speaker's recording must spare the named files at every end,
     // early or not, and the files opened under them.
     console::keep_recording_off_named(run.input_name.c_str());
@@ -91,23 +92,22 @@ void open_files() {
         console::report_reason("no output file name (-O)");
         end_early(status_missing_name);
     }
-    if (!file_pair::open_input(run.input_stream, run.input_name, console_hooks)) {
+    if (!file_pair::open_input(run.files.input, run.input_name, console_hooks)) {
         exit_if_break();
         console::out(" Failed to open input file %s.\n", run.input_name.c_str());
-        console::report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
+        console::report_reason(run.input_name, file_pair::failure_reason(run.files.input.failure));
         end_early(status_failure);
     }
-    console::keep_recording_off(run.input_stream.fd);
+    console::keep_recording_off(run.files.input.fd);
     // The sync and the reading back are needed only before a deletion.
     const bool for_deletion = run.delete_input == 1;
     const bool opened = run.output_standard_fd >= 0
-                            ? file_pair::open_standard_output(run.output_stream, run.output_standard_fd,
-                                                              run.output_name, run.input_stream, console_hooks,
-                                                              for_deletion)
-                            : file_pair::open_output(run.output_stream, run.output_name, run.input_stream,
-                                                     console_hooks, for_deletion);
-    if (!opened) output_not_opened(run.output_stream.failure);
-    console::keep_recording_off(run.output_stream.fd);
+                            ? file_pair::open_standard_output(run.files.output, run.output_standard_fd, run.output_name,
+                                                              run.files.input, console_hooks, for_deletion)
+                            : file_pair::open_output(run.files.output, run.output_name, run.files.input, console_hooks,
+                                                     for_deletion);
+    if (!opened) output_not_opened(run.files.output.failure);
+    console::keep_recording_off(run.files.output.fd);
 }
 
 // Where the program's text goes is decided before any of it is printed
@@ -116,8 +116,10 @@ void open_files() {
 // file, the copy must be all that goes there. The output's name is found
 // by a silent scan of its own.
 void decide_where_text_goes(int argc, char* argv[]) {
-    run_record::RunState& run = run_record::run_state;
+    RunState& run = run_state;
     options::OptionScanState& scan = options::option_scan_state;
+    // The scanner keeps its place in the process-wide record: the real scan
+    // later must start where this one did, with errors reported again.
     const options::OptionScanState fresh = scan;
     scan.report_errors = 0;
     std::string output_name;
@@ -136,20 +138,20 @@ void decide_where_text_goes(int argc, char* argv[]) {
 // open until the exit routine has decided: while it is open, no other file
 // can take its inode number under its name.
 void close_files() {
-    run_record::RunState& run = run_record::run_state;
-    file_pair::finish_output(run.output_stream, run.input_stream, run.current_byte == -1, run.delete_input == 1);
+    RunState& run = run_state;
+    file_pair::finish_output(run.files.output, run.files.input, run.current_byte == -1, run.delete_input == 1);
     // A break during the sync ends the run now; the copy has reached the
     // disk or not, and the exit routine decides on that.
     exit_if_break();
 }
 
 void report_io_failure() {
-    const run_record::RunState& run = run_record::run_state;
-    if (file_pair::failed(run.input_stream)) {
-        console::report_reason(run.input_name, file_pair::failure_reason(run.input_stream.failure));
+    const RunState& run = run_state;
+    if (file_pair::failed(run.files.input)) {
+        console::report_reason(run.input_name, file_pair::failure_reason(run.files.input.failure));
     }
-    if (file_pair::failed(run.output_stream)) {
-        console::report_reason(run.output_name, file_pair::failure_reason(run.output_stream.failure));
+    if (file_pair::failed(run.files.output)) {
+        console::report_reason(run.output_name, file_pair::failure_reason(run.files.output.failure));
     }
 }
 
@@ -158,7 +160,7 @@ void report_io_failure() {
 int process_entry(int argc, char* argv[]) {
     // --help and --version touch no file and no screen: a script may ask them.
     if (const int status = answer_standard_option(argc, argv); status >= 0) return status;
-    run_record::RunState& run = run_record::run_state;
+    RunState& run = run_state;
     run.delete_input = 0;
     run.beep_on_exit = 0;
     run.progress.estimate_55_shown = 0;
@@ -186,7 +188,7 @@ int process_entry(int argc, char* argv[]) {
     console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");
     open_files();
-    run.input_length = file_pair::stream_length(run.input_stream);
+    run.input_length = file_pair::stream_length(run.files.input);
     if (run.display_on == 1) progress::draw_progress_screen(run.progress);
     convert_pass();
     close_files();
@@ -201,7 +203,7 @@ int process_entry(int argc, char* argv[]) {
                      static_cast<unsigned long long>(minutes), seconds);
     }
     console::out("Number of byte(s) change          %llu\n", static_cast<unsigned long long>(run.changed_count));
-    if (file_pair::failed(run.input_stream) || file_pair::failed(run.output_stream)) {
+    if (file_pair::failed(run.files.input) || file_pair::failed(run.files.output)) {
         report_io_failure();
         return status_failure;
     }

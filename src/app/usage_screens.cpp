@@ -1,7 +1,6 @@
 #include "app/usage_screens.h"
 
 #include "app/break_handler.h"
-#include "app/run_sequence.h"
 #include "console/console.h"
 #include "screen_header/screen_header.h"
 

@@ -1,30 +1,26 @@
 // The console's operations: start, the screen, standard output and error
-// text, the break, and leave.
+// text, the fatal signal's hook, and leave.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
-#include "file_pair/file_identity.h"
+#include "file_basics/file_identity.h"
 #include "console/keyboard.h"
+#include "console/line_text.h"
 #include "console/locale_query.h"
 #include "console/presenting.h"
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminal.h"
-#include "console/write_all.h"
-#include "pc_model/character_set.h"
 #include "pc_model/terminal_kinds.h"
-#include "pc_model/text_decoding.h"
 
 namespace console {
 
@@ -68,73 +64,6 @@ std::string vformat(const char* format, va_list args) {
 
 void leave_at_exit() { leave(); }
 
-bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
-
-// Text on the terminal the screen will be shown on, before it is taken:
-// the rows it moves the cursor down are counted for the wipe at the end.
-// A reason (`kept`: standard error's text) is no part of the final screen:
-// the wipe starts below it.
-void count_line_rows(int fd, std::string_view bytes, bool kept) {
-    ConsoleState& state = console_state;
-    if (state.owned || state.left || !state.terminal || !state.foreground) return;
-    if (fd != state.taken.text_fd && !(state.stderr_on_screen && fd == state.error_fd)) return;
-    if (state.line_width == 0) {
-        winsize size{};
-        state.line_width = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-    }
-    int rows = 0;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            ++rows;
-            state.line_column = 0;
-        } else if (c == '\r') {
-            state.line_column = 0;
-        } else if (c == '\b') {
-            if (state.line_column > 0) --state.line_column;
-        } else if (c == '\t') {
-            state.line_column = (state.line_column / 8 + 1) * 8;
-            if (state.line_column >= state.line_width) state.line_column = state.line_width - 1;
-        } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a character's first byte
-            if (state.line_column == state.line_width) {
-                ++rows;  // it wraps
-                state.line_column = 0;
-            }
-            ++state.line_column;
-        }
-    }
-    state.taken.line_rows = kept ? 0 : state.taken.line_rows + rows;
-}
-
-// Text outside the owned screen. On a terminal, whatever TERM says and on
-// every descriptor, the control bytes of a name must not act on it: they
-// show as the glyphs the owned screen gives them, in the terminal's
-// character set (the locale's; ASCII on a VT52); line feed, carriage
-// return, tab and backspace keep their meaning. Pipes and files get the
-// bytes as printed. False, errno set, when the text could not be written.
-// `kept`: text that the wipe at the end must spare.
-bool write_text(int fd, std::string_view text, bool kept) {
-    if (fd < 0) return true;
-    bool ok = true;
-    if (!is_terminal(fd)) {
-        ok = write_all(fd, text.data(), text.size());
-    } else {
-        std::string shown;
-        shown.reserve(text.size());
-        pc_model::for_each_character(text, [&](char32_t glyph) {
-            if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
-                shown += static_cast<char>(glyph);
-            } else {
-                append_glyph(shown, console_state.view.character_set, pc_model::screen_glyph(glyph));
-            }
-        });
-        ok = write_all(fd, shown.data(), shown.size());
-        count_line_rows(fd, shown, kept);
-    }
-    if (!ok && fd == console_state.taken.text_fd) console_state.text_failed = true;
-    return ok;
-}
-
 }  // namespace
 
 void start() {
@@ -144,13 +73,12 @@ void start() {
     guard_standard_descriptors();
     for (int fd = 0; fd <= 2; ++fd) state.is_terminal[fd] = ::isatty(fd) == 1;
     state.character_set = character_set_from_locale();
-    state.view.character_set = state.character_set;
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
-    state.view.use_alternate = pc_model::has_alternate_screen(state.term);
-    state.view.dialect = pc_model::terminal_dialect(state.term);
-    // A VT52 shows ASCII only: everything else is its stand-in there.
-    if (state.view.dialect == pc_model::TerminalDialect::vt52) state.view.character_set = pc_model::CharacterSet::ascii;
+    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set);
+    state.view.use_alternate = kind.alternate_screen;
+    state.view.dialect = kind.dialect;
+    state.view.character_set = kind.character_set;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
@@ -172,7 +100,7 @@ void send_text_to_standard_error() {
     if (console_state.taken.cursor_hidden) show_cursor();
     // Standard error that is standard output's own file or pipe would mix
     // our text into the copy; a shared terminal only shows both.
-    const int text_fd = file_pair::same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
+    const int text_fd = file_basics::same_file(1, 2) && ::isatty(2) != 1 ? -1 : 2;
     state.error_fd = text_fd;
     state.stderr_on_screen = true;
     // The screen goes to a terminal of its own only; on the terminal that
@@ -234,11 +162,7 @@ void out(const char* format, ...) {
 
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
-    // cppcheck-suppress invalidLifetime ; `text` is the caller's, not a local (false positive)
-    if ((!state.owned || state.left) && !write_text(console_state.taken.text_fd, text, false) &&
-        state.text_error == 0) {
-        state.text_error = errno;
-    }
+    if (!state.owned || state.left) write_text(console_state.taken.text_fd, text, false);
     if (!state.left) model_print(state.model, text);
     present_if_due();
 }
@@ -279,24 +203,6 @@ void report_error(const char* prefix) {
 }
 
 bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
-
-int read_key() { return next_key(); }
-
-void tone_on(unsigned hz) { speaker_on(hz); }
-void wait_ms(unsigned milliseconds) { speaker_wait(milliseconds); }
-void tone_off() { speaker_off(); }
-void keep_recording_off(int fd) { keep_recording_off_file(fd); }
-void keep_recording_off_named(const char* path) { keep_recording_off_path(path); }
-
-WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
-WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
-void present_if_due() { present_when_due(); }
-void present_if_changed() { present_when_changed(); }
-void present_before_io() { present_when_waited(); }
-
-bool break_requested() { return break_pending(); }
-bool take_break() { return take_pending_break(); }
-void ignore_further_breaks() { ignore_breaks(); }
 
 void leave() {
     ConsoleState& state = console_state;

@@ -23,10 +23,12 @@
 // moves all of this to standard error: the copy is then the only thing on
 // standard output.
 //
-// This header is the console's face and declares its operations only;
-// console.cpp defines every one of them. The work is done in the parts,
-// each of which says in its own header what it holds; no part includes
-// this header.
+// This header is the console's face and declares its operations only,
+// one name each. Each is defined in the part that does the work (the
+// keys in keyboard.cpp, the speaker in speaker.cpp, the frames and the
+// waits in presenting.cpp, the break in signals.cpp, the rest in
+// console.cpp); each part's header says what it holds and which of these
+// it defines.
 #pragma once
 
 #include <cstdarg>

@@ -75,6 +75,16 @@ struct ConsoleState {
 };
 extern ConsoleState console_state;
 
+// The one note that a write of the program's text failed (the line-mode
+// text, a frame, the transcript): keys are no longer waited for. `error`:
+// the errno the end reports for lost text, 0 for a failure it does not
+// report (a frame, the cursor left in place, standard error's text sent
+// the text's way). Also runs in a fatal signal's handler (the transcript).
+inline void note_text_failed(int error) {
+    console_state.text_failed = true;
+    if (console_state.text_error == 0) console_state.text_error = error;
+}
+
 // True while frames go to the terminal. In the background nothing is
 // shown there; the screen is taken when the run comes to the foreground.
 inline bool presenting() {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
-#include "file_pair/self_fd_path.h"
+#include "file_basics/self_fd_path.h"
 
 namespace console {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 int open_stand_in() {
     const int memory = ::memfd_create("closed standard descriptor", MFD_CLOEXEC);
     if (memory >= 0) {
-        const int read_only = ::open(file_pair::self_fd_path(memory).c_str(), O_RDONLY);
+        const int read_only = ::open(file_basics::self_fd_path(memory).c_str(), O_RDONLY);
         ::close(memory);
         if (read_only >= 0) return read_only;
     }

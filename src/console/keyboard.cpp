@@ -12,6 +12,7 @@
 
 #include "console/keyboard.h"
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/descriptors.h"
 #include "console/presenting.h"
@@ -52,7 +53,7 @@ int read_terminal_key() {
         const bool partial = keyboard.length > 0;
         const WaitResult wake = wait_for(keyboard_fd, partial ? &escape_wait : nullptr);
         if (wake == WaitResult::interrupted) {
-            if (break_pending()) {
+            if (break_requested()) {
                 key = 0;
                 break;
             }
@@ -90,12 +91,12 @@ void start_keyboard() {
     remember_keyboard_modes(::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
-int next_key() {
+int read_key() {
     console_state.awaiting_key = true;
     present_now();
     write_plain_so_far();  // the prompt stands before its wait
     int key = keyboard_take(keyboard, false);
-    if (key < 0) key = break_pending() || !someone_can_answer() ? 0 : read_terminal_key();
+    if (key < 0) key = break_requested() || !someone_can_answer() ? 0 : read_terminal_key();
     console_state.awaiting_key = false;
     return key;
 }

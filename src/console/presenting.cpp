@@ -11,6 +11,7 @@
 
 #include <sys/ioctl.h>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/monotonic_clock.h"
 #include "console/signals.h"
@@ -84,6 +85,37 @@ void keep_prompt_on_screen() {
     view_scroll(state.view, prompt_row > rows ? prompt_row - rows : 0);
 }
 
+// A trickling input must not drive frames past the frame rate: a change
+// waits until its frame is due, the wait for input goes on meanwhile.
+WaitResult wait_presenting(int fd, short events) {
+    for (;;) {
+        timespec until_due{};
+        const timespec* limit = nullptr;
+        if (presenting() && console_state.model.changed) {
+            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
+            if (due_in <= 0) {
+                present_now();
+            } else {
+                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
+                limit = &until_due;
+            }
+        } else if (waiting_for_foreground()) {
+            until_due.tv_nsec = foreground_check_ms * 1000000L;
+            limit = &until_due;
+        }
+        switch (wait_for(fd, limit, events)) {
+            case WaitResult::ready:
+                return WaitResult::ready;
+            case WaitResult::timeout:
+                check_foreground_if_due();
+                continue;  // the frame is due now
+            case WaitResult::interrupted:
+                if (!break_requested()) present_now();
+                return WaitResult::interrupted;
+        }
+    }
+}
+
 }  // namespace
 
 // Line mode on a terminal in the foreground: the cursor as the model has it.
@@ -106,10 +138,7 @@ void write_transcript(std::size_t end_line) {
     model_transcript(
         console_state.model, on_terminal ? console_state.view.character_set : console_state.character_set,
         [](void*, const char* bytes, std::size_t length) {
-            if (!write_all(console_state.taken.text_fd, bytes, length)) {
-                console_state.text_failed = true;
-                if (console_state.text_error == 0) console_state.text_error = errno;
-            }
+            if (!write_all(console_state.taken.text_fd, bytes, length)) note_text_failed(errno);
         },
         nullptr, console_state.lines_written, end_line);
 }
@@ -135,7 +164,7 @@ void present_now() {
     state.model.pending_bells = 0;
     state.model.changed = false;
     state.last_frame_ms = coarse_ms();
-    if (!write_frame(state.view, state.frame)) state.text_failed = true;
+    if (!write_frame(state.view, state.frame)) note_text_failed(0);
 }
 
 bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
@@ -167,14 +196,14 @@ void write_rows_below_window() {
 }
 
 void leave_in_place() {
-    ConsoleState& state = console_state;
+    const ConsoleState& state = console_state;
     const pc_model::TerminalView& view = state.view;
     // In a window shorter than the screen the rows below it were never
     // shown: after the window's last row they come as lines, the terminal
     // scrolling, so that every line reaches it; the cursor ends on a line
     // below them.
     if (pc_model::model_end_line(state.model) > first_line_below_window()) {
-        if (!leave_drawing_at(rows_drawn(), 1, true)) state.text_failed = true;
+        if (!leave_drawing_at(rows_drawn(), 1, true)) note_text_failed(0);
         write_rows_below_window();
         return;
     }
@@ -182,7 +211,7 @@ void leave_in_place() {
     const int column = state.model.column <= view.terminal_columns ? state.model.column : view.terminal_columns;
     // A cursor below the window's last row goes to a line below it.
     const bool below = row > view.terminal_rows;
-    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) state.text_failed = true;
+    if (!leave_drawing_at(below ? view.terminal_rows : row, below ? 1 : column, below)) note_text_failed(0);
 }
 
 void write_plain_so_far() {
@@ -194,63 +223,35 @@ void write_plain_so_far() {
     state.lines_written = end_line;
 }
 
-void present_when_changed() {
+void present_if_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
 }
 
-void present_when_waited() {
+void present_before_io() {
     const long long now = coarse_ms();
     const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
     console_state.last_io_ms = now;
     if (waited) {
-        present_when_changed();
+        present_if_changed();
     } else {
-        present_when_due();
+        present_if_due();
     }
 }
 
-void present_when_due() {
+void present_if_due() {
     if (signal_flags.resumed) take_signals();
     check_foreground_if_due();
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
-    present_when_changed();
+    present_if_changed();
 }
 
 void line_mode_bytes(std::string_view bytes) {
     if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
 }
 
-// A trickling input must not drive frames past the frame rate: a change
-// waits until its frame is due, the wait for input goes on meanwhile.
-WaitResult wait_presenting(int fd, short events) {
-    for (;;) {
-        timespec until_due{};
-        const timespec* limit = nullptr;
-        if (presenting() && console_state.model.changed) {
-            const long long due_in = console_state.last_frame_ms + frame_interval_ms - coarse_ms();
-            if (due_in <= 0) {
-                present_now();
-            } else {
-                until_due.tv_nsec = static_cast<long>(due_in) * 1000000L;
-                limit = &until_due;
-            }
-        } else if (waiting_for_foreground()) {
-            until_due.tv_nsec = foreground_check_ms * 1000000L;
-            limit = &until_due;
-        }
-        switch (wait_for(fd, limit, events)) {
-            case WaitResult::ready:
-                return WaitResult::ready;
-            case WaitResult::timeout:
-                check_foreground_if_due();
-                continue;  // the frame is due now
-            case WaitResult::interrupted:
-                if (!break_pending()) present_now();
-                return WaitResult::interrupted;
-        }
-    }
-}
+WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }
+WaitResult wait_writable(int fd) { return wait_presenting(fd, POLLOUT); }
 
 }  // namespace console

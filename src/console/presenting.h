@@ -1,23 +1,16 @@
 // Presenting the screen model (internal to src/console): what the screen,
-// keyboard and speaker operations call to show it; presenting.cpp.
+// keyboard and speaker operations call to show it; presenting.cpp, which
+// also defines console.h's present_if_due, present_if_changed,
+// present_before_io, wait_readable and wait_writable.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "console/wait_result.h"
-
 namespace console {
 
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
-// console.h's present_if_due, present_if_changed and present_before_io.
-void present_when_due();
-void present_when_changed();
-void present_when_waited();
-// console.h's wait_readable (`events` POLLIN) and wait_writable (POLLOUT):
-// frames go on at the frame rate while the wait lasts.
-WaitResult wait_presenting(int fd, short events);
 // Line mode on a terminal: writes `bytes` straight to it.
 void line_mode_bytes(std::string_view bytes);
 // Line mode on a terminal in the foreground: the cursor as the model has it.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "console/console.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -147,7 +148,7 @@ void set_signal_dispositions() {
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
-void ignore_breaks() {
+void ignore_further_breaks() {
     struct sigaction ignore {};
     sigemptyset(&ignore.sa_mask);
     ignore.sa_handler = SIG_IGN;
@@ -156,14 +157,14 @@ void ignore_breaks() {
 
 void set_fatal_hook(void (*hook)()) { fatal_hook = hook; }
 
-bool break_pending() { return signal_flags.break_pending != 0; }
+bool break_requested() { return signal_flags.break_pending != 0; }
 
-bool take_pending_break() {
-    const bool pending = break_pending();
+bool take_break() {
+    const bool pending = break_requested();
     signal_flags.break_pending = 0;
     return pending;
 }
 
-bool signal_needs_attention() { return break_pending() || signal_flags.resize_pending || signal_flags.resumed; }
+bool signal_needs_attention() { return break_requested() || signal_flags.resize_pending || signal_flags.resumed; }
 
 }  // namespace console

@@ -24,13 +24,8 @@ extern SignalFlags signal_flags;
 
 // At start: every disposition of the table, each with one call.
 void set_signal_dispositions();
-// From now on SIGINT is ignored (console.h's ignore_further_breaks).
-void ignore_breaks();
-// The break flag is read here only: true once SIGINT has arrived and not
-// been taken.
-bool break_pending();
-// Takes a pending break: true if there was one.
-bool take_pending_break();
+// console.h's break_requested, take_break and ignore_further_breaks are
+// defined in signals.cpp: the break flag is read there only.
 // Runs in a fatal signal's handler after the terminal is back (async-
 // signal-safe work only).
 void set_fatal_hook(void (*hook)());

@@ -12,9 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/console_state.h"
-#include "file_pair/file_identity.h"
-#include "file_pair/path_parts.h"
+#include "file_basics/file_identity.h"
+#include "file_basics/path_parts.h"
 #include "console/monotonic_clock.h"
 #include "console/presenting.h"
 #include "console/signals.h"
@@ -26,7 +27,7 @@
 #include "pc_model/wav_recording.h"
 
 namespace console {
-using file_pair::FileIdentity, file_pair::identity_of;
+using file_basics::FileIdentity, file_basics::identity_of;
 namespace {
 
 // Tones closer together than this make one beep, and one bell.
@@ -82,11 +83,11 @@ bool kept_off(const FileIdentity& file) {
 // made there now would take the name of the input -K deleted, or of an
 // output that was never opened.
 bool names_a_named_entry(const char* path) {
-    const file_pair::PathParts wanted = file_pair::split_path(path);
+    const file_basics::PathParts wanted = file_basics::split_path(path);
     struct stat wanted_folder {};
     if (::stat(wanted.directory.c_str(), &wanted_folder) != 0) return false;
     for (int k = 0; k < speaker.kept_off_name_count; ++k) {
-        const file_pair::PathParts named = file_pair::split_path(speaker.kept_off_names[k]);
+        const file_basics::PathParts named = file_basics::split_path(speaker.kept_off_names[k]);
         struct stat folder {};
         if (named.name == wanted.name && ::stat(named.directory.c_str(), &folder) == 0 &&
             identity_of(folder) == identity_of(wanted_folder)) {
@@ -132,27 +133,27 @@ void sound_changed() {
 
 }  // namespace
 
-void speaker_on(unsigned hz) {
+void tone_on(unsigned hz) {
     present_now();
     pc_model::speaker_tone_on(speaker.ports, hz);
     sound_changed();
 }
 
-void speaker_off() {
+void tone_off() {
     pc_model::speaker_tone_off(speaker.ports);
     sound_changed();
 }
 
-void speaker_wait(unsigned milliseconds) {
+void wait_ms(unsigned milliseconds) {
     present_now();
     // Every wait ends: one that runs out has waited its time, and the clock
     // only counts what a signal cut short (a clock that cannot be read
     // counts nothing, so the rest is waited again, never for ever).
     std::uint64_t left = static_cast<std::uint64_t>(milliseconds & 0xFFFF) * 1000u;
     std::uint64_t before = now_us();
-    while (left > 0 && !break_pending()) {
+    while (left > 0 && !break_requested()) {
         const timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>((left % 1000000u) * 1000u)};
-        if (wait_for(-1, &timeout) != WaitResult::interrupted || break_pending()) return;
+        if (wait_for(-1, &timeout) != WaitResult::interrupted || break_requested()) return;
         present_now();
         const std::uint64_t now = now_us();
         const std::uint64_t passed = now > before ? now - before : 0;
@@ -161,12 +162,12 @@ void speaker_wait(unsigned milliseconds) {
     }
 }
 
-void keep_recording_off_file(int fd) {
+void keep_recording_off(int fd) {
     FileIdentity file;
     if (identity_of(fd, file)) remember_kept_off(file);
 }
 
-void keep_recording_off_path(const char* path) {
+void keep_recording_off_named(const char* path) {
     if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
     speaker.kept_off_names[speaker.kept_off_name_count++] = path;
     // As it is now, too: by the end it may be gone (-K), its inode another file's.

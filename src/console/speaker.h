@@ -1,18 +1,11 @@
 // The speaker (internal to src/console): the tones, the waits between
-// them, and the recording kept off the run's files. console.h's speaker
-// operations come here.
+// them, and the recording kept off the run's files. speaker.cpp defines
+// console.h's speaker operations (tone_on, tone_off, wait_ms,
+// keep_recording_off, keep_recording_off_named).
 #pragma once
 
 namespace console {
 
-void speaker_on(unsigned hz);
-void speaker_off();
-// Returns early when a break is pending.
-void speaker_wait(unsigned milliseconds);
-// The recording is never written onto the file open on `fd`, nor onto the
-// file `path` names (by identity, now and at the end).
-void keep_recording_off_file(int fd);
-void keep_recording_off_path(const char* path);
 // Silences it and writes the recording (at leave). When it was not written
 // (the caller says so): its path, and the errno of the failure, or 0 when
 // it names a file of the run. A path of nullptr: written, or nothing to write.

@@ -6,30 +6,30 @@
 
 #include "console/console_state.h"
 #include "console/write_all.h"
+#include "pc_model/terminal_sequences.h"
 
 namespace console {
 namespace {
 
-constexpr std::string_view cursor_hide = "\x1b[?25l";
-constexpr std::string_view cursor_show = "\x1b[?25h";
-constexpr std::string_view leave_alternate = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The terminal's dialect, set once at start.
+const pc_model::TerminalSequences& sequences() { return pc_model::terminal_sequences(console_state.view.dialect); }
+
+// Sequences gathered for one write, on the stack: the handlers allocate
+// nothing. Room for the longest, the reset, the cursor shown and an
+// address; a sequence that would not fit is left out whole.
+struct Bytes {
+    char bytes[64];
+    std::size_t used = 0;
+};
+
+void put(Bytes& to, std::string_view sequence) {
+    if (sequence.size() > sizeof to.bytes - to.used) return;
+    for (const char c : sequence) to.bytes[to.used++] = c;
+}
 
 bool write_text_fd(std::string_view bytes) {
     const int fd = console_state.taken.text_fd;
     return fd < 0 || write_all(fd, bytes.data(), bytes.size());
-}
-
-// A number in decimal, without the C library's formatting (not
-// async-signal-safe); at most five digits, a terminal's row or column.
-std::size_t put_number(char* to, int number) {
-    char digits[5];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0 && count < sizeof digits);
-    for (std::size_t i = 0; i < count; ++i) to[i] = digits[count - 1 - i];
-    return count;
 }
 
 // With SIGTTOU blocked the terminal lets even a background process undo
@@ -50,9 +50,6 @@ void restore_found_modes() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// A VT52 reads none of the ANSI sequences (set once at start).
-bool vt52() { return console_state.view.dialect == pc_model::TerminalDialect::vt52; }
-
 }  // namespace
 
 bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
@@ -67,40 +64,26 @@ bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
 }
 
 bool leave_drawing_at(int row, int column, bool new_line) {
-    char bytes[40];
-    std::size_t used = 0;
-    if (vt52()) {
-        // It has no attributes to reset and no cursor to show again:
-        // ESC Y, row and column from 0, each plus 32.
-        bytes[used++] = '\x1b';
-        bytes[used++] = 'Y';
-        bytes[used++] = static_cast<char>(31 + row);
-        bytes[used++] = static_cast<char>(31 + column);
-    } else {
-        constexpr std::string_view head = "\x1b[0m\x1b[?25h\x1b[";
-        for (const char c : head) bytes[used++] = c;
-        used += put_number(bytes + used, row);
-        bytes[used++] = ';';
-        used += put_number(bytes + used, column);
-        bytes[used++] = 'H';
-    }
-    if (new_line) {
-        bytes[used++] = '\r';
-        bytes[used++] = '\n';
-    }
+    const pc_model::TerminalSequences& dialect = sequences();
+    Bytes out;
+    put(out, dialect.reset_attributes);
+    put(out, dialect.show_cursor);
+    out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, column - 1);
+    if (new_line) put(out, "\r\n");
     console_state.taken.in_place_bottom = 0;
-    return write_text_fd(std::string_view(bytes, used));
+    return write_text_fd(std::string_view(out.bytes, out.used));
 }
 
+// A dialect without cursor visibility shows it always.
 void hide_cursor() {
-    if (vt52()) return;  // its cursor always shows
+    if (sequences().hide_cursor.empty()) return;
     console_state.taken.cursor_hidden = 1;
-    write_text_fd(cursor_hide);
+    write_text_fd(sequences().hide_cursor);
 }
 
 void show_cursor() {
-    if (vt52()) return;
-    write_text_fd(cursor_show);
+    if (sequences().show_cursor.empty()) return;
+    write_text_fd(sequences().show_cursor);
     console_state.taken.cursor_hidden = 0;
 }
 
@@ -145,31 +128,29 @@ void give_terminal_back_at_end() {
     give_terminal_back();
     if (!from_alternate || rows <= 0) return;
     // Back at the place the text had brought the cursor to.
-    char bytes[24];
-    std::size_t used = 0;
-    bytes[used++] = '\r';
-    if (rows > 1) {
-        bytes[used++] = '\x1b';
-        bytes[used++] = '[';
-        used += put_number(bytes + used, rows - 1);
-        bytes[used++] = 'A';
-    }
-    bytes[used++] = '\x1b';
-    bytes[used++] = '[';
-    bytes[used++] = 'J';
+    const pc_model::TerminalSequences& dialect = sequences();
+    Bytes out;
+    put(out, "\r");
+    if (rows > 1) out.used += dialect.put_cursor_up(out.bytes + out.used, rows - 1);
+    put(out, dialect.erase_below);
     const sigset_t previous = block_ttou();
-    write_text_fd(std::string_view(bytes, used));
+    write_text_fd(std::string_view(out.bytes, out.used));
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
-        write_text_fd(leave_alternate);
+        const pc_model::TerminalSequences& dialect = sequences();
+        Bytes out;
+        put(out, dialect.reset_attributes);
+        put(out, dialect.show_cursor);
+        put(out, dialect.leave_alternate);
+        write_text_fd(std::string_view(out.bytes, out.used));
     } else if (console_state.taken.in_place_bottom > 0) {
         leave_drawing_at(console_state.taken.in_place_bottom, 1, true);  // below the drawing
     } else if (console_state.taken.cursor_hidden) {
-        write_text_fd(cursor_show);
+        write_text_fd(sequences().show_cursor);
     }
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;

@@ -1,6 +1,4 @@
-// The end of the output: a copy that a deletion rests on is synced with
-// its directory and read back against the digest kept while writing.
-#include "file_pair/file_stream.h"
+#include "file_pair/copy_check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,20 +11,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_pair/path_parts.h"
-#include "file_pair/self_fd_path.h"
+#include "file_basics/file_identity.h"
+#include "file_basics/path_parts.h"
+#include "file_basics/self_fd_path.h"
+#include "file_pair/file_stream.h"
+#include "file_pair/space_reservation.h"
 #include "file_pair/stream_parts.h"
 
 namespace file_pair {
+
+using file_basics::FileIdentity, file_basics::identity_of, file_basics::self_fd_path, file_basics::split_path;
+
 namespace {
 
 // The directory that holds the output, for its sync. The entry to make
 // durable is the file's own, whatever name led to it (a symbolic link,
 // /dev/stdout).
-void hold_directory_of(FileStream& stream, const std::string& name) {
+void hold_directory_of(OutputFile& output, const std::string& name) {
     std::string path;
     char link[4096];
-    const ssize_t length = ::readlink(self_fd_path(stream.fd).c_str(), link, sizeof link);
+    const ssize_t length = ::readlink(self_fd_path(output.fd).c_str(), link, sizeof link);
     if (length > 0 && link[0] == '/' && static_cast<std::size_t>(length) < sizeof link) {
         path.assign(link, static_cast<std::size_t>(length));
     } else {
@@ -34,39 +38,38 @@ void hold_directory_of(FileStream& stream, const std::string& name) {
         path = resolved != nullptr ? resolved : name;
         std::free(resolved);
     }
-    stream.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (stream.directory < 0) stream.directory_error = errno;
+    output.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (output.directory < 0) output.directory_error = errno;
 }
 
 // The new name is on the disk only once its directory is: a failure there
 // is a failed write like the file's own. False also when the file has no
 // name left on the disk.
-bool sync_to_disk(FileStream& stream) {
-    if (::fsync(stream.fd) != 0) {
-        note(stream, Failed::sync, errno);
+bool sync_to_disk(OutputFile& output) {
+    if (::fsync(output.fd) != 0) {
+        note(output, Failed::sync, errno);
         return false;
     }
     // A file removed meanwhile is on no disk the user can reach.
     struct stat info {};
-    if (::fstat(stream.fd, &info) == 0 && info.st_nlink == 0) return false;
-    if (stream.directory < 0) {
-        note(stream, Failed::sync, stream.directory_error);
+    if (::fstat(output.fd, &info) == 0 && info.st_nlink == 0) return false;
+    if (output.directory < 0) {
+        note(output, Failed::sync, output.directory_error);
         return false;
     }
-    if (::fsync(stream.directory) == 0) return true;
-    note(stream, Failed::sync, errno);
+    if (::fsync(output.directory) == 0) return true;
+    note(output, Failed::sync, errno);
     return false;
 }
 
 // True when a regular output holds exactly what was written to it: its
-// size is `position` and, with `look_for_holes`, where the file system can
-// say so, there is no hole inside. Anything else is not checked and passes.
-bool holds_what_was_written(FileStream& stream) {
-    if (!stream.regular) return true;
+// size is `position`. Anything else is not checked and passes.
+bool holds_what_was_written(OutputFile& output) {
+    if (!output.regular) return true;
     struct stat info {};
-    if (::fstat(stream.fd, &info) != 0) return true;
-    const bool whole = info.st_size == stream.position;
-    if (!whole) note(stream, Failed::changed);
+    if (::fstat(output.fd, &info) != 0) return true;
+    const bool whole = info.st_size == output.position;
+    if (!whole) note(output, Failed::changed);
     return whole;
 }
 
@@ -74,18 +77,18 @@ bool holds_what_was_written(FileStream& stream) {
 // /proc, or by its name where that still leads to it. -1 when it cannot be
 // had; `refused` when that is the file's own permission bits (an output its
 // user may write but not read), which say nothing of what it holds.
-int open_for_reading(const FileStream& stream, bool& refused) {
-    const int fd = ::open(self_fd_path(stream.fd).c_str(), O_RDONLY | O_CLOEXEC);
+int open_for_reading(const OutputFile& output, bool& refused) {
+    const int fd = ::open(self_fd_path(output.fd).c_str(), O_RDONLY | O_CLOEXEC);
     refused = fd < 0 && errno == EACCES;
-    if (fd >= 0 || refused || stream.name.empty()) return fd;
-    const int named = ::open(stream.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || refused || output.name.empty()) return fd;
+    const int named = ::open(output.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (named < 0 && errno == EACCES) {
         struct stat info {};
-        refused = ::stat(stream.name.c_str(), &info) == 0 && identity_of(info) == stream.identity;
+        refused = ::stat(output.name.c_str(), &info) == 0 && identity_of(info) == output.identity;
         return -1;
     }
     FileIdentity found;
-    if (named >= 0 && identity_of(named, found) && found == stream.identity) return named;
+    if (named >= 0 && identity_of(named, found) && found == output.identity) return named;
     if (named >= 0) ::close(named);
     return -1;
 }
@@ -95,18 +98,18 @@ enum class ReadBack { whole, changed, refused };
 // Reads back the range the run wrote and compares its digest with the one
 // kept while writing. Large reads from the page cache, where the sync has
 // left the copy: some 0.1 s a GiB.
-ReadBack read_back(const FileStream& stream) {
-    if (stream.position == 0) return ReadBack::whole;
-    if (stream.written_from < 0) return ReadBack::changed;
+ReadBack read_back(const OutputFile& output) {
+    if (output.position == 0) return ReadBack::whole;
+    if (output.written_from < 0) return ReadBack::changed;
     bool refused = false;
-    const int fd = open_for_reading(stream, refused);
+    const int fd = open_for_reading(output, refused);
     if (fd < 0) return refused ? ReadBack::refused : ReadBack::changed;
-    static_cast<void>(::posix_fadvise(fd, stream.written_from, stream.position, POSIX_FADV_SEQUENTIAL));
+    static_cast<void>(::posix_fadvise(fd, output.written_from, output.position, POSIX_FADV_SEQUENTIAL));
     constexpr std::size_t chunk = std::size_t{1} << 20;
     std::vector<unsigned char> buffer(chunk);
-    CopyDigest found = start_digest(stream.written.seed);
-    std::int64_t at = stream.written_from;
-    const std::int64_t end = stream.written_from + stream.position;
+    CopyDigest found = start_digest(output.written_digest.seed);
+    std::int64_t at = output.written_from;
+    const std::int64_t end = output.written_from + output.position;
     bool whole = true;
     while (at < end) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - at, chunk));
@@ -120,31 +123,31 @@ ReadBack read_back(const FileStream& stream) {
         at += got;
     }
     ::close(fd);
-    return whole && digest_value(found) == digest_value(stream.written) ? ReadBack::whole : ReadBack::changed;
+    return whole && digest_value(found) == digest_value(output.written_digest) ? ReadBack::whole : ReadBack::changed;
 }
 
 }  // namespace
 
 // A deletion rests on the copy: the directory for the sync, the digest of
 // what is written for the reading back.
-void prepare_for_deletion(FileStream& output, const std::string& name) {
+void prepare_for_deletion(OutputFile& output, const std::string& name) {
     output.name = name;
     if (!output.regular) return;
     hold_directory_of(output, name);
     output.keeps_digest = true;
-    output.written = start_digest();
+    output.written_digest = start_digest();
 }
 
-void finish_output(FileStream& output, const FileStream& input, bool read_to_end, bool for_deletion) {
+void finish_output(OutputFile& output, const InputFile& input, bool read_to_end, bool for_deletion) {
     // Another writer that emptied or cut the output meanwhile: the copy is
     // not what was written, and must not count as one.
     bool sound = !failed(input) && !failed(output);
-    if (sound && !output.callers) sound = holds_what_was_written(output);
+    if (sound && !output.shared_with_caller) sound = holds_what_was_written(output);
     // Only a regular file can be known to be on disk; for anything else the
     // input stays.
     if (for_deletion && sound && read_to_end && output.regular && sync_to_disk(output)) {
         const ReadBack found = read_back(output);
-        output.on_disk = found == ReadBack::whole;
+        output.verified_on_disk = found == ReadBack::whole;
         output.unreadable = found == ReadBack::refused;
         if (found == ReadBack::changed) note(output, Failed::changed);
     }

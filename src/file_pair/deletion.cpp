@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_pair/path_parts.h"
+#include "file_basics/file_identity.h"
+#include "file_basics/path_parts.h"
+#include "file_pair/file_stream.h"
 
 namespace file_pair {
+
+using file_basics::identity_of, file_basics::PathParts, file_basics::split_path;
 
 InputEntry open_input_entry(const std::string& path) {
     PathParts parts = split_path(path);
@@ -24,10 +28,10 @@ void close_input_entry(InputEntry& entry) {
     entry.directory = -1;
 }
 
-DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
+DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output,
                                  const InputEntry& entry) {
     if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
-    if (!output.on_disk)
+    if (!output.verified_on_disk)
         return output.unreadable ? DeletionVerdict::copy_unreadable : DeletionVerdict::copy_not_on_disk;
     if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
@@ -84,7 +88,7 @@ const char* kept_reason(DeletionVerdict verdict) {
     return nullptr;
 }
 
-Deletion delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output, const std::string& name) {
+Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name) {
     Deletion deletion;
     if (!asked) return deletion;
     InputEntry entry = open_input_entry(name);

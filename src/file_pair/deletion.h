@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "file_pair/file_stream.h"
+#include "file_pair/file_pair.h"
 
 namespace file_pair {
 
@@ -37,8 +37,7 @@ enum class DeletionVerdict {
     write_protected,  // by its mode bits, or for this user
     modified,         // the file was written to during the run
 };
-DeletionVerdict deletion_verdict(bool asked, const FileStream& input, const FileStream& output,
-                                 const InputEntry& entry);
+DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output, const InputEntry& entry);
 // Why the input stays, for the line that tells it; nullptr for allowed.
 const char* kept_reason(DeletionVerdict verdict);
 
@@ -47,6 +46,6 @@ struct Deletion {
     int error = 0;  // the unlink's errno where the verdict allowed it and it failed
 };
 // The verdict on `name`, and the unlink where it allows. The input stays open.
-Deletion delete_input_if_safe(bool asked, const FileStream& input, const FileStream& output, const std::string& name);
+Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name);
 
 }  // namespace file_pair

@@ -10,29 +10,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "file_basics/file_identity.h"
+#include "file_pair/copy_check.h"
 #include "file_pair/stream_parts.h"
 
 namespace file_pair {
 
-bool break_requested(const Hooks& hooks) { return hooks.break_requested != nullptr && hooks.break_requested(); }
-
-bool closed_at_start(const Hooks& hooks, int fd) {
-    return hooks.closed_at_start != nullptr && hooks.closed_at_start(fd);
-}
-
-void note(FileStream& stream, Failed what, int error) {
-    if (stream.failure.what == Failed::nothing) stream.failure = {what, error};
-}
-
-void close_file(FileStream& stream) {
-    if (stream.directory >= 0) ::close(stream.directory);
-    stream.directory = -1;
-    if (stream.fd < 0) return;
-    // Linux closes the descriptor even when close reports a failure: never retry.
-    const int result = ::close(stream.fd);
-    stream.fd = -1;
-    if (result != 0 && errno != EINTR) note(stream, Failed::close, errno);
-}
+using file_basics::identity_of;
 
 namespace {
 
@@ -44,62 +28,64 @@ int open_retrying(const std::string& name, int flags, mode_t mode, const Hooks& 
     return fd;
 }
 
-void remember_identity(FileStream& stream) {
+void remember_identity(OpenFile& file) {
     struct stat info {};
-    if (::fstat(stream.fd, &info) == 0) {
-        stream.identity = identity_of(info);
-        stream.regular = S_ISREG(info.st_mode);
-        stream.mode = info.st_mode;
-        stream.opened_size = info.st_size;
-        stream.opened_mtime = info.st_mtim;
-        stream.opened_ctime = info.st_ctim;
+    if (::fstat(file.fd, &info) == 0) {
+        file.identity = identity_of(info);
+        file.regular = S_ISREG(info.st_mode);
+        file.mode = info.st_mode;
+        file.opened_size = info.st_size;
+        file.opened_mtime = info.st_mtim;
+        file.opened_ctime = info.st_ctim;
     }
 }
 
 // The stand-in that the console put on a closed standard descriptor: a
 // name for it is no file the user has.
-bool is_stand_in(const FileStream& stream) {
+bool is_stand_in(const OpenFile& file) {
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat info {};
-        if (closed_at_start(stream.hooks, fd) && ::fstat(fd, &info) == 0 && identity_of(info) == stream.identity) {
+        if (closed_at_start(file.hooks, fd) && ::fstat(fd, &info) == 0 && identity_of(info) == file.identity) {
             return true;
         }
     }
     return false;
 }
 
-// A stream opened on `fd`, its failure none so far.
-void take_open_file(FileStream& stream, int fd, const Hooks& hooks) {
-    stream = FileStream{};
-    stream.fd = fd;
-    stream.hooks = hooks;
-    remember_identity(stream);
+// A file opened on `fd`, its failure none so far; what only an output
+// has is left as the open began it.
+void take_open_file(OpenFile& file, int fd, const Hooks& hooks) {
+    file = OpenFile{};
+    file.fd = fd;
+    file.hooks = hooks;
+    remember_identity(file);
 }
 
 // Closes what was opened and keeps only why it failed.
-bool fail_open(FileStream& stream, Failed what, int error) {
-    close_stream(stream);
-    const Hooks hooks = stream.hooks;
-    stream = FileStream{};
-    stream.hooks = hooks;
-    stream.failure = {what, error};
+template <typename File>
+bool fail_open(File& file, Failed what, int error) {
+    close_stream(file);
+    const Hooks hooks = file.hooks;
+    file = File{};
+    file.hooks = hooks;
+    file.failure = {what, error};
     return false;
 }
 
-mode_t output_mode_for(const FileStream& input) {
+mode_t output_mode_for(const InputFile& input) {
     // Set-user-ID, set-group-ID and sticky bits are not copied, as cp does not.
     return input.regular ? input.mode & 0777 : 0666;
 }
 
 // An exclusive lock on a regular output; false when another holds it.
-bool lock_output(FileStream& stream) {
-    if (!stream.regular) return true;
+bool lock_output(OutputFile& output) {
+    if (!output.regular) return true;
     // A second descriptor holds the lock: the output's own is closed before
     // the deletion is decided, and its close must report as before.
-    const int holder = ::fcntl(stream.fd, F_DUPFD_CLOEXEC, 3);
+    const int holder = ::fcntl(output.fd, F_DUPFD_CLOEXEC, 3);
     if (holder < 0) return true;  // out of descriptors: the run goes on unguarded, as before
     if (::flock(holder, LOCK_EX | LOCK_NB) == 0) {
-        stream.lock = holder;
+        output.lock = holder;
         return true;
     }
     const int reason = errno;
@@ -110,18 +96,18 @@ bool lock_output(FileStream& stream) {
     return reason != EWOULDBLOCK;
 }
 
-bool truncate_output(FileStream& stream) {
+bool truncate_output(OutputFile& output) {
     // Devices and pipes have nothing to empty.
-    if (!stream.regular) return true;
+    if (!output.regular) return true;
     // A file that is empty already is left alone: on ext4 a truncation to
     // zero makes the close wait for the new data to be allocated on disk.
-    if (stream_length(stream) == 0) return true;
-    return ::ftruncate(stream.fd, 0) == 0;
+    if (stream_length(output) == 0) return true;
+    return ::ftruncate(output.fd, 0) == 0;
 }
 
 }  // namespace
 
-bool failed(const FileStream& stream) { return stream.failure.what != Failed::nothing; }
+bool failed(const OpenFile& file) { return file.failure.what != Failed::nothing; }
 
 const char* failure_reason(const Failure& failure) {
     switch (failure.what) {
@@ -138,8 +124,8 @@ const char* failure_reason(const Failure& failure) {
     }
 }
 
-bool open_input(FileStream& input, const std::string& name, const Hooks& hooks) {
-    input = FileStream{};
+bool open_input(InputFile& input, const std::string& name, const Hooks& hooks) {
+    input = InputFile{};
     input.hooks = hooks;
     const int fd = open_retrying(name, O_RDONLY | O_CLOEXEC, 0, hooks);
     if (fd < 0) return fail_open(input, Failed::open, errno);
@@ -158,9 +144,9 @@ bool open_input(FileStream& input, const std::string& name, const Hooks& hooks) 
     return true;
 }
 
-bool open_output(FileStream& output, const std::string& name, const FileStream& input, const Hooks& hooks,
+bool open_output(OutputFile& output, const std::string& name, const InputFile& input, const Hooks& hooks,
                  bool for_deletion) {
-    output = FileStream{};
+    output = OutputFile{};
     output.hooks = hooks;
     // Not emptied at the open: first it must be known not to be the input.
     const int fd = open_retrying(name, O_WRONLY | O_CREAT | O_CLOEXEC, output_mode_for(input), hooks);
@@ -191,31 +177,33 @@ int names_standard_descriptor(const std::string& name, const Hooks& hooks) {
     return -1;
 }
 
-bool open_standard_output(FileStream& output, int standard_fd, const std::string& name, const FileStream& input,
+bool open_standard_output(OutputFile& output, int standard_fd, const std::string& name, const InputFile& input,
                           const Hooks& hooks, bool for_deletion) {
-    output = FileStream{};
+    output = OutputFile{};
     output.hooks = hooks;
     // A duplicate shares the open file, its position and its append mode;
     // closing it reports what a close of the standard descriptor would.
     const int fd = ::fcntl(standard_fd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return fail_open(output, Failed::open, errno);
     take_open_file(output, fd, hooks);
-    output.callers = true;
+    output.shared_with_caller = true;
     if (output.identity == input.identity) return fail_open(output, Failed::same_file, 0);
     if (for_deletion) prepare_for_deletion(output, name);
     return true;
 }
 
-std::int64_t stream_length(const FileStream& stream) {
+std::int64_t stream_length(const OpenFile& file) {
     struct stat info {};
-    if (::fstat(stream.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return info.st_size;
 }
 
-void close_stream(FileStream& stream) {
-    close_file(stream);
-    if (stream.lock >= 0) ::close(stream.lock);
-    stream.lock = -1;
+void close_stream(InputFile& input) { close_descriptor(input); }
+
+void close_stream(OutputFile& output) {
+    close_file(output);
+    if (output.lock >= 0) ::close(output.lock);
+    output.lock = -1;
 }
 
 }  // namespace file_pair

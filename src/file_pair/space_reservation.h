@@ -1,19 +1,22 @@
-// Whether reserving an output's whole length at the start pays on the file
-// system that holds it. Measured: on ext4 the writes then need not find
-// room block by block (about a fifth faster); on tmpfs the reservation
-// allocates and zeroes every page that the copy then writes again; on xfs
-// it gains nothing and on btrfs it costs a little.
+// The room for the whole copy, reserved at the start where it pays and
+// given back by a run that does not complete.
 #pragma once
 
 #include <cstdint>
 
+#include "file_pair/file_pair.h"
+
 namespace file_pair {
 
-// By the file system's magic number (statfs f_type); false for any file
-// system not measured to gain.
-bool reservation_pays(std::uint32_t file_system_type);
-// The same for the file system of the open file `fd`; false when that
-// cannot be told.
-bool reservation_pays_for(int fd);
+// An empty regular output gets the input's length reserved on the disk at
+// once, on the file systems where that pays (file_basics/file_system_kinds.h): the file
+// system then need not find room for it write by write. Never the caller's
+// own file (standard output's): another writer may share it, and its give
+// back would punch out what that one wrote beyond our end.
+void reserve_space(OutputFile& output, std::int64_t length);
+// Gives back what was reserved beyond the end of the file: a run that ends
+// before the whole input is written must not hold the room for it.
+// Async-signal-safe.
+void give_back_reserved_space(const OutputFile& output);
 
 }  // namespace file_pair

@@ -1,28 +1,17 @@
 #include "pc_model/presenter.h"
 
-#include <cstdio>
-
+#include "pc_model/terminal_sequences.h"
 #include "pc_model/text_decoding.h"
 
 namespace pc_model {
 namespace {
 
-// PC colour order (blue 1, green 2, cyan 3, red 4, magenta 5, brown 6)
-// against ANSI's (red 1, green 2, yellow 3, blue 4, magenta 5, cyan 6).
-constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+const TerminalSequences& sequences(const TerminalView& view) { return terminal_sequences(view.dialect); }
 
 void move_to(TerminalView& view, int row, int column, std::string& frame) {
     if (view.cursor_row == row && view.cursor_column == column) return;
-    if (view.dialect == TerminalDialect::vt52) {
-        // ESC Y, then row and column from 0, each plus 32.
-        frame += "\x1bY";
-        frame += static_cast<char>(32 + row);
-        frame += static_cast<char>(32 + column);
-    } else {
-        char sequence[24];
-        const int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
-        frame.append(sequence, static_cast<std::size_t>(length));
-    }
+    char sequence[max_cursor_sequence];
+    frame.append(sequence, sequences(view).put_cursor_address(sequence, row, column));
     view.cursor_row = row;
     view.cursor_column = column;
 }
@@ -35,9 +24,17 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
     return colour ? attribute : static_cast<Attribute>(default_attribute | (attribute & 0x80));
 }
 
-// What the terminal can show of an attribute: a VT52 has none.
+// What the terminal can show of an attribute: nothing where its dialect
+// has none.
 Attribute shown_attribute(const TerminalView& view, Attribute attribute, bool colour) {
-    return view.dialect == TerminalDialect::vt52 ? default_attribute : visible_attribute(attribute, colour);
+    return sequences(view).put_attribute == nullptr ? default_attribute : visible_attribute(attribute, colour);
+}
+
+void put_attribute(const TerminalView& view, Attribute attribute, std::string& frame) {
+    const auto put = sequences(view).put_attribute;
+    if (put == nullptr) return;
+    char sequence[max_cursor_sequence];
+    frame.append(sequence, put(sequence, attribute));
 }
 
 // A short stretch of unchanged cells on the same row costs fewer bytes
@@ -72,30 +69,20 @@ void view_scroll(TerminalView& view, int top) {
 }
 
 std::string sgr_sequence(Attribute attribute, bool colour) {
-    attribute = visible_attribute(attribute, colour);
-    std::string sequence = "\x1b[0";
-    if (attribute & 0x80) sequence += ";5";
-    if (!(attribute & default_foreground)) {
-        const int foreground = attribute & 0x0F;
-        sequence += (foreground & 8) ? ";9" : ";3";
-        sequence += static_cast<char>('0' + ansi_colour[foreground & 7]);
-    }
-    if (!(attribute & default_background)) {
-        sequence += ";4";
-        sequence += static_cast<char>('0' + ansi_colour[(attribute >> 4) & 7]);
-    }
-    sequence += 'm';
-    return sequence;
+    char sequence[max_cursor_sequence];
+    return {sequence,
+            terminal_sequences(TerminalDialect::ansi).put_attribute(sequence, visible_attribute(attribute, colour))};
 }
 
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame) {
+    const TerminalSequences& dialect = sequences(view);
     if (!view.alternate) {
-        if (view.use_alternate) frame += "\x1b[?1049h";
+        if (view.use_alternate) frame += dialect.enter_alternate;
         view.alternate = true;
         view.valid = false;
     }
     if (!view.valid) {
-        frame += view.dialect == TerminalDialect::vt52 ? "\x1bH\x1bJ" : "\x1b[0m\x1b[H\x1b[2J";
+        frame += dialect.clear;
         for (auto& row : view.cells) {
             for (auto& cell : row) cell = Cell{};
         }
@@ -118,7 +105,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
             move_to(view, r, c, frame);
             const Attribute attribute = shown_attribute(view, want.attribute, colour);
             if (attribute != view.attribute) {
-                frame += sgr_sequence(attribute, colour);
+                put_attribute(view, attribute, frame);
                 view.attribute = attribute;
             }
             append_glyph(frame, view.character_set, terminal_glyph(want.glyph));
@@ -132,8 +119,9 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     const int column = model.column - 1;
     const bool show = model.shape == CursorShape::normal && row >= 0 && row < rows && column < columns;
     if (show) move_to(view, row, column, frame);
-    if (view.dialect != TerminalDialect::vt52 && view.cursor_visible != (show ? 1 : 0)) {
-        frame += show ? "\x1b[?25h" : "\x1b[?25l";
+    // A dialect without cursor visibility shows it always.
+    if (!dialect.hide_cursor.empty() && view.cursor_visible != (show ? 1 : 0)) {
+        frame += show ? dialect.show_cursor : dialect.hide_cursor;
         view.cursor_visible = show ? 1 : 0;
     }
     if (model.pending_bells > 0) frame += '\a';

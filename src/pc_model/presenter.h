@@ -35,8 +35,8 @@ void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
 
-// The SGR sequence that selects `attribute`; without colour only blink
-// survives (for NO_COLOR).
+// The ANSI (SGR) sequence that selects `attribute`; without colour only
+// blink survives (for NO_COLOR).
 std::string sgr_sequence(Attribute attribute, bool colour);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
@@ -44,8 +44,8 @@ std::string sgr_sequence(Attribute attribute, bool colour);
 // first frame clears the screen and draws in place), rings the model's
 // pending bells, and leaves the cursor where the model has it (hidden
 // when the model's shape is hidden or the cursor is off the terminal).
-// In the view's dialect: a VT52 gets its own addressing and clear, and
-// neither attributes nor the cursor's visibility, which it lacks.
+// In the view's dialect (terminal_sequences.h): what the dialect lacks,
+// attributes or the cursor's visibility, is not sent.
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace pc_model

@@ -64,7 +64,7 @@ constexpr std::array<const FrameLine*, 11> frame_rows{
 
 }  // namespace
 
-void draw_progress_screen(run_record::ProgressShown& shown) {
+void draw_progress_screen(ProgressShown& shown) {
     shown.bar_cells = 0;
     shown.elapsed_seconds.reset();
     shown.parked = true;
@@ -76,7 +76,7 @@ void draw_progress_screen(run_record::ProgressShown& shown) {
     console::out("\n\n");
 }
 
-void draw_progress_bar(run_record::ProgressShown& shown, std::int16_t whole_percentage) {
+void draw_progress_bar(ProgressShown& shown, std::int16_t whole_percentage) {
     int cells = bar_cell_count(whole_percentage);
     if (cells <= 0) return;
     if (cells > bar_cells) cells = bar_cells;  // never past column 64

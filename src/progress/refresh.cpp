@@ -5,7 +5,6 @@
 #include "progress/progress_screen.h"
 #include "progress/run_timing.h"
 #include "progress/screen_layout.h"
-#include "run_record/run_state.h"
 
 namespace progress {
 namespace {
@@ -14,7 +13,7 @@ constexpr const char* clock_failure = "Processor time not available ! \n";
 
 // An estimate from a clock reading of its own, printed over whatever the
 // estimate row holds; the cursor stays behind it.
-void show_estimate(run_record::ProgressShown& shown, std::uint64_t factor, std::int16_t& estimate_shown) {
+void show_estimate(ProgressShown& shown, std::uint64_t factor, std::int16_t& estimate_shown) {
     const std::uint64_t seconds = read_elapsed_seconds(clock_failure);
     // 64 bits: a 32-bit product would wrap on a very long run.
     const MinSec estimate = split_min_sec(seconds * factor);
@@ -27,7 +26,7 @@ void show_estimate(run_record::ProgressShown& shown, std::uint64_t factor, std::
 
 }  // namespace
 
-void refresh_progress(run_record::ProgressShown& shown, std::int64_t position, std::int64_t input_length) {
+void refresh_progress(ProgressShown& shown, std::int64_t position, std::int64_t input_length) {
     // A length of 0 while bytes arrive (a pipe, a terminal) gives no
     // percentage: no bar and no estimates, only the elapsed time.
     const bool length_known = input_length > 0;

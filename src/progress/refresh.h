@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "run_record/run_state.h"
+#include "progress/progress_shown.h"
 
 namespace progress {
 
@@ -11,6 +11,6 @@ namespace progress {
 // `shown` says the screen shows. With a length of 0 (an input whose size
 // cannot be known) it shows only the elapsed time; past the length it
 // shows 100 %.
-void refresh_progress(run_record::ProgressShown& shown, std::int64_t position, std::int64_t input_length);
+void refresh_progress(ProgressShown& shown, std::int64_t position, std::int64_t input_length);
 
 }  // namespace progress

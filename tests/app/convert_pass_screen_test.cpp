@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "app/convert_pass.h"
-#include "app/run_sequence.h"
 #include "file_pair/file_stream.h"
 #include "progress/progress_screen.h"
-#include "run_record/run_state.h"
+#include "app/run_state.h"
 #include "reference_percentage.h"
 #include "screen_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
     progress_test::reset_all();
     std::int64_t position = 0;
     progress_test::clock = [&clock, &position] { return clock.at(position); };
-    run_record::ProgressShown shown;
+    progress::ProgressShown shown;
     progress::draw_progress_screen(shown);
     progress_test::ReferenceFlags flags;
     std::map<std::int64_t, Snapshot> shots;
@@ -76,25 +76,14 @@ std::map<std::int64_t, Snapshot> reference_run(std::int64_t length, const TickCl
 }
 
 // The real pass over real files, with block sizes of the test's choosing.
-class RealPass : public ::testing::Test {
+class RealPass : public test_support::TemporaryFolderTest {
   protected:
-    std::string directory;
-    void SetUp() override {
-        char pattern[] = "/tmp/tarnoval-progress-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-
     // Runs the pass on `length` bytes read `block` at a time. Returns the
     // screen after each refresh, by the position it refreshed at: each is
     // taken when the next refresh reads the clock at a new position (a
     // refresh reads it before it draws), the last one after the pass.
     std::map<std::int64_t, Snapshot> run_pass(std::int64_t length, std::int64_t block, const TickClock& clock) {
-        const std::string input = directory + "/in", output = directory + "/out";
+        const std::string input = folder + "/in", output = folder + "/out";
         std::string bytes(static_cast<std::size_t>(length), 'x');
         FILE* file = std::fopen(input.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -102,25 +91,25 @@ class RealPass : public ::testing::Test {
         progress_test::reset_all();
         // The pass runs on the run record, as the run sequence leaves it:
         // from its start values, the files open, the length taken.
-        run_record::RunState& run = run_record::run_state;
-        run = run_record::RunState{};
+        app::RunState& run = app::run_state;
+        run = app::RunState{};
         std::map<std::int64_t, Snapshot> shots;
         std::int64_t last_position = -1;
         progress_test::clock = [&] {
-            const std::int64_t position = run.input_stream.position;
+            const std::int64_t position = run.converted;
             if (last_position >= 0 && position != last_position) shots[last_position] = progress_test::take_snapshot();
             last_position = position;
             return clock.at(position);
         };
-        EXPECT_TRUE(file_pair::open_input(run.input_stream, input, file_pair::Hooks{}));
-        EXPECT_TRUE(file_pair::open_output(run.output_stream, output, run.input_stream, file_pair::Hooks{}, false));
-        run.input_length = file_pair::stream_length(run.input_stream);
+        EXPECT_TRUE(file_pair::open_input(run.files.input, input, file_pair::Hooks{}));
+        EXPECT_TRUE(file_pair::open_output(run.files.output, output, run.files.input, file_pair::Hooks{}, false));
+        run.input_length = file_pair::stream_length(run.files.input);
         progress::draw_progress_screen(run.progress);
         app::convert_pass(block);
         if (last_position >= 0) shots[last_position] = progress_test::take_snapshot();
         progress_test::clock = [] { return std::int64_t{0}; };  // it refers to this frame's locals
-        file_pair::close_stream(run.input_stream);
-        file_pair::close_stream(run.output_stream);
+        file_pair::close_stream(run.files.input);
+        file_pair::close_stream(run.files.output);
         EXPECT_EQ(run.current_byte, -1);
         EXPECT_EQ(run.changed_count, static_cast<std::uint64_t>(length));
         return shots;
@@ -172,7 +161,7 @@ TEST_F(RealPass, SameScreenOverFullSizeBlocks) {
 
 TEST_F(RealPass, EmptyInputLeavesTheFixedScreen) {
     progress_test::reset_all();
-    run_record::ProgressShown shown;
+    progress::ProgressShown shown;
     progress::draw_progress_screen(shown);
     const Snapshot fixed = progress_test::take_snapshot();
     const auto after = run_pass(0, app::pass_block_capacity, TickClock{});

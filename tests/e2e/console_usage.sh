@@ -21,18 +21,6 @@ page2_rows=(
     [22]="Press any key to continue:"
 )
 
-# expect_rows LABEL ARRAY-NAME [LAST-ROW]: each row of the array, up to
-# LAST-ROW, stands on the screen.
-expect_rows() {
-    local label=$1 last=${3:-99}
-    local -n rows=$2
-    local row
-    for row in "${!rows[@]}"; do
-        [ "$row" -le "$last" ] || continue
-        expect_eq "$label: row $row" "${rows[$row]}" "$(term_row "$row" | sed 's/ *$//')"
-    done
-}
-
 # start_usage COLUMNS ROWS: the program without arguments, its pid in $pid.
 start_usage() {
     rm -f "$WORK/pid"
@@ -46,7 +34,7 @@ start_usage 80 25
 expect_eq "80x25: screen owned" 1 "$(term_flag alternate_on)"
 expect_eq "80x25: cursor hidden" 0 "$(term_flag cursor_flag)"
 expect_eq "80x25: row 1 empty" "" "$(term_row 1)"
-check "80x25: revision line on row 3" sh -c "tmux -L '$TMUX_SOCKET' capture-pane -p -t e2e | sed -n 3p | grep -q '^DATE LAST REVISED: Mar 21 1994'"
+check "80x25: revision line on row 3" grep -q '^DATE LAST REVISED: Mar 21 1994' <<<"$(term_row 3)"
 expect_rows "80x25 page 1" page1_rows
 expect_eq "80x25: nothing below the first prompt yet" "" "$(term_screen | sed -n '13,25p' | tr -d ' \n')"
 term_keys x

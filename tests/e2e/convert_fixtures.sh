@@ -16,7 +16,7 @@ convert_case() {
     check "$name: count line $count" grep -qxF "Number of byte(s) change          $count" "$name.log"
 }
 
-for value in $(seq 0 255); do printf "\\$(printf %03o "$value")"; done > all_bytes
+write_byte_values > all_bytes
 printf 'one\r\ntwo\nthree\r\x1a\x00four\x00\x1a\r\n\n\rz\x1a' > line_ends
 : > empty
 printf 'q' > one_lower

@@ -148,13 +148,27 @@ expect_terminal_back() {
 term_flag_is() { [ "$(term_flag "$1")" = "$2" ]; }
 term_wait_flag() { poll_until "${3:-5}" term_flag_is "$1" "$2"; }
 
-# term_row N: row N of the screen, counted from 1.
+# term_row N: row N of the screen, counted from 1; term_row_text N: the
+# same without its trailing blanks.
 term_row() { term_screen | sed -n "${1}p"; }
+term_row_text() { term_row "$1" | sed 's/ *$//'; }
 
 # term_wait_row N TEXT [SECONDS]: waits until row N reads TEXT (trailing
 # blanks aside); false when it does not within SECONDS (5).
-term_row_is() { [ "$(term_row "$1" | sed 's/ *$//')" = "$2" ]; }
+term_row_is() { [ "$(term_row_text "$1")" = "$2" ]; }
 term_wait_row() { poll_until "${3:-5}" term_row_is "$1" "$2"; }
+
+# expect_rows LABEL ARRAY-NAME [LAST-ROW]: each row of the array (indexed
+# by row number), up to LAST-ROW, stands on the screen, trailing blanks aside.
+expect_rows() {
+    local label=$1 last=${3:-99}
+    local -n expected_rows=$2
+    local row
+    for row in "${!expected_rows[@]}"; do
+        [ "$row" -le "$last" ] || continue
+        expect_eq "$label: row $row" "${expected_rows[$row]}" "$(term_row_text "$row")"
+    done
+}
 
 # term_record FILE: from now on, the bytes the pane's program writes go to
 # FILE as well (have the command wait until FILE exists, so that nothing

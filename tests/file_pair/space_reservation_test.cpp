@@ -1,6 +1,7 @@
 // The output's length is reserved only where that pays: on ext4, never on
 // tmpfs (where it would allocate and zero every page before the copy
-// writes it). Checked on real files by the blocks the file system holds.
+// writes it). Checked on real files by the blocks the file system holds;
+// which kinds pay is decided in file_basics.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "file_pair/file_stream.h"
 #include "file_pair/space_reservation.h"
 
 namespace {
@@ -22,26 +22,13 @@ namespace {
 constexpr std::int64_t length = 4 * 1024 * 1024;
 
 blkcnt_t blocks_after_reserving(int fd) {
-    file_pair::FileStream stream;
-    stream.fd = fd;
-    file_pair::reserve_space(stream, length);
+    file_pair::OutputFile output;
+    output.fd = fd;
+    file_pair::reserve_space(output, length);
     struct stat info {};
     EXPECT_EQ(::fstat(fd, &info), 0);
     EXPECT_EQ(info.st_size, 0) << "a reservation must leave the size as written";
     return info.st_blocks;
-}
-
-TEST(SpaceReservation, OnlyMeasuredFileSystemsGainIt) {
-    struct Case {
-        std::uint32_t type;
-        bool pays;
-    };
-    for (const Case& c : {Case{EXT4_SUPER_MAGIC, true}, Case{TMPFS_MAGIC, false}, Case{XFS_SUPER_MAGIC, false},
-                          Case{BTRFS_SUPER_MAGIC, false}, Case{0, false}}) {
-        EXPECT_EQ(file_pair::reservation_pays(c.type), c.pays) << std::hex << c.type;
-    }
-    // A descriptor the file system of which cannot be told gets nothing.
-    EXPECT_FALSE(file_pair::reservation_pays_for(-1));
 }
 
 TEST(SpaceReservation, TmpfsFileGetsNoPages) {

@@ -216,24 +216,6 @@ TEST_F(PresenterTest, Vt52GetsItsOwnSequencesOnly) {
     EXPECT_EQ(frame(), "");
 }
 
-TEST(TerminalKinds, AlternateScreenAndDialectByType) {
-    const struct {
-        const char* term;
-        bool alternate;
-        TerminalDialect dialect;
-    } cases[] = {
-        {"xterm-256color", true, TerminalDialect::ansi}, {"screen", true, TerminalDialect::ansi},
-        {"linux", false, TerminalDialect::ansi},         {"linux-16color", false, TerminalDialect::ansi},
-        {"vt100", false, TerminalDialect::ansi},         {"vt220-8bit", false, TerminalDialect::ansi},
-        {"vt52", false, TerminalDialect::vt52},          {"vt52-basic", false, TerminalDialect::vt52},
-        {"vt520", true, TerminalDialect::ansi},          {"", true, TerminalDialect::ansi},
-    };
-    for (const auto& item : cases) {
-        EXPECT_EQ(has_alternate_screen(item.term), item.alternate) << item.term;
-        EXPECT_EQ(terminal_dialect(item.term), item.dialect) << item.term;
-    }
-}
-
 TEST_F(PresenterTest, ControlCharactersNeverReachTheTerminal) {
     frame();
     model.cells[1][0].glyph = 0x1B;  // only through a bug elsewhere; still safe

@@ -13,7 +13,7 @@
 #include "pc_model/text_decoding.h"
 #include "progress/progress_screen.h"
 #include "progress/refresh.h"
-#include "run_record/run_state.h"
+#include "app/run_state.h"
 #include "screen_header/screen_header.h"
 #include "screen_fixture.h"
 
@@ -37,7 +37,7 @@ std::string without_line_feed(std::string_view line) {
 
 class ProgressScreen : public ::testing::Test {
   protected:
-    run_record::ProgressShown shown;
+    progress::ProgressShown shown;
     std::int64_t input_length = 0;
     void SetUp() override { progress_test::reset_all(); }
     // Refreshes after each of the bytes from + 1 to `to`, as a pass that
@@ -46,7 +46,7 @@ class ProgressScreen : public ::testing::Test {
         for (std::int64_t p = from + 1; p <= to; ++p) progress::refresh_progress(shown, p, input_length);
     }
     void start(std::int64_t length) {
-        shown = run_record::ProgressShown{};
+        shown = progress::ProgressShown{};
         input_length = length;
         progress::draw_progress_screen(shown);
     }

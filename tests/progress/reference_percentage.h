@@ -1,6 +1,12 @@
-// What a refresh at a position shows besides the time, from first
-// principles (division first, product second, in double, kept as float),
-// independent of the product's own arithmetic.
+// What a refresh at a position shows besides the time, typed again from
+// the definition (division first, product second, in double, kept as
+// float) apart from the product's percentage.h. An oracle for other
+// functions only: where the screen next changes (refresh_positions_test)
+// and the pass's refreshes (convert_pass_screen_test, through the reference
+// refresh). It is no test of the formula itself, which it only restates:
+// progress_screen_test pins that by known values (33.333332 % is 16 cells,
+// the estimates at exactly 11 and 55 %), so a slip typed into both copies
+// still shows.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "pc_model/text_decoding.h"
 #include "progress/run_timing.h"
+#include "reference_percentage.h"
 
 // The run clock of the product, replaced for the test program.
 std::int64_t progress::run_clock_ms() {
@@ -64,8 +65,7 @@ std::string compare(const Snapshot& expected, const Snapshot& actual) {
 
 namespace {
 
-void reference_bar(std::int16_t whole_percentage) {
-    const std::int16_t n = static_cast<std::int16_t>(whole_percentage >> 1);
+void reference_bar(int n) {
     if (n <= 0) return;
     console::set_text_colour(14);
     for (int column = 15; column <= 14 + n; ++column) {
@@ -78,15 +78,13 @@ void reference_bar(std::int16_t whole_percentage) {
 }  // namespace
 
 void reference_refresh(std::int64_t position, std::int64_t input_length, ReferenceFlags& flags) {
-    const float percentage = static_cast<float>(static_cast<double>(position) / static_cast<double>(input_length) *
-                                                100.0);
-    const auto whole = static_cast<std::int16_t>(percentage);
-    reference_bar(whole);
+    const Shown shown = shown_at(position, input_length);
+    reference_bar(shown.cells);
     std::uint64_t s = progress::read_elapsed_seconds("Processor time not available ! \n");
     console::move_cursor(15, 11);
     console::out("Elapsed Time     %d Min  %d Sec", static_cast<int>(s / 60), static_cast<int>(s % 60));
     console::move_cursor(1, 21);
-    if (percentage >= 11.0f && flags.estimate_11_shown == 0) {
+    if (shown.estimate_11 && flags.estimate_11_shown == 0) {
         s = progress::read_elapsed_seconds("Processor time not available ! \n");
         const std::uint32_t estimate = static_cast<std::uint32_t>(s) * 19u;
         console::move_cursor(15, 13);
@@ -94,7 +92,7 @@ void reference_refresh(std::int64_t position, std::int64_t input_length, Referen
                      static_cast<int>(estimate % 60));
         flags.estimate_11_shown = 1;
     }
-    if (percentage >= 55.0f && flags.estimate_55_shown == 0) {
+    if (shown.estimate_55 && flags.estimate_55_shown == 0) {
         s = progress::read_elapsed_seconds("Processor time not available ! \n");
         const std::uint32_t estimate = static_cast<std::uint32_t>(s) * 2u;
         console::move_cursor(15, 13);

@@ -1,6 +1,7 @@
 // Shared by the progress screen tests: the process-wide screen model, a
 // scripted run clock, snapshots compared cell by cell, and the reference
-// refresh written step by step from the definition of the display.
+// refresh written step by step from the definition of the display (the
+// percentage from reference_percentage.h).
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "upcase/upcase.h"
+#include "support/temporary_folder.h"
 #include "upcase/upcase_kernels.h"
 
 namespace upcase {
@@ -99,18 +99,16 @@ std::vector<Case> build_cases() {
         }
         ++kind;
     }
-    char directory[] = "/tmp/upcase-test.XXXXXX";
-    if (::mkdtemp(directory) == nullptr) return {};
-    const std::string in = std::string(directory) + "/in";
-    const std::string out = std::string(directory) + "/out";
+    const std::string directory = test_support::make_temporary_folder("upcase");
+    if (directory.empty()) return {};
+    const std::string in = directory + "/in";
+    const std::string out = directory + "/out";
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
     const std::string command = "LC_ALL=C tr a-z A-Z < '" + in + "' > '" + out + "'";
     const bool ran = std::system(command.c_str()) == 0;
     const Bytes converted = read_file(out);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    ::rmdir(directory);
+    test_support::remove_temporary_folder(directory);
     if (!ran || converted.size() != all.size()) return {};
     std::size_t offset = 0;
     for (Case& c : cases) {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace file_pair {
+namespace file_basics {
 
 struct FileIdentity {
     dev_t device = 0;
@@ -20,4 +20,4 @@ inline FileIdentity identity_of(const struct stat& info) { return {info.st_dev, 
 // The same open file (device and inode).
 bool same_file(int a, int b);
 
-}  // namespace file_pair
+}  // namespace file_basics

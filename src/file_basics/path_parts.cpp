@@ -1,6 +1,6 @@
-#include "file_pair/path_parts.h"
+#include "file_basics/path_parts.h"
 
-namespace file_pair {
+namespace file_basics {
 
 PathParts split_path(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -8,4 +8,4 @@ PathParts split_path(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-}  // namespace file_pair
+}  // namespace file_basics

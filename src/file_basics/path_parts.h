@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace file_pair {
+namespace file_basics {
 
 struct PathParts {
     std::string directory;
@@ -12,4 +12,4 @@ struct PathParts {
 };
 PathParts split_path(const std::string& path);
 
-}  // namespace file_pair
+}  // namespace file_basics

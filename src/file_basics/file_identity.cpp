@@ -1,8 +1,8 @@
-#include "file_pair/file_identity.h"
+#include "file_basics/file_identity.h"
 
 #include <sys/stat.h>
 
-namespace file_pair {
+namespace file_basics {
 
 bool identity_of(int fd, FileIdentity& identity) {
     struct stat file {};
@@ -16,4 +16,4 @@ bool same_file(int a, int b) {
     return identity_of(a, first) && identity_of(b, second) && first == second;
 }
 
-}  // namespace file_pair
+}  // namespace file_basics

@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace file_pair {
+namespace file_basics {
 
 std::string self_fd_path(int fd);
 
-}  // namespace file_pair
+}  // namespace file_basics

@@ -1,0 +1,7 @@
+#include "app/run_state.h"
+
+namespace app {
+
+RunState run_state;
+
+}  // namespace app

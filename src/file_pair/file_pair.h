@@ -1,0 +1,88 @@
+// The input and the output of a run, from the open to the close: plain
+// descriptors, each with the first failure that befell it kept, so that a
+// read error is never taken for the end of a file, and the output's
+// directory held for its sync. Nothing here prints; what the pair needs
+// from the program above (a pending break, the wait for a full pipe) is
+// handed in. The library's face: its records. Each operation's header
+// is named after the file that does it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+
+#include "file_basics/file_identity.h"
+#include "file_pair/copy_digest.h"
+
+namespace file_pair {
+
+using file_basics::FileIdentity;
+
+// Handed in by the program. Any of them left out (a test of this library
+// alone): no break is ever pending, a full pipe is waited for with poll,
+// and no standard descriptor was closed at start.
+struct Hooks {
+    bool (*break_requested)() = nullptr;
+    void (*wait_writable)(int fd) = nullptr;
+    // A standard descriptor (0 to 2) the caller left closed holds a stand-in
+    // of the program's own, which is no file to read or write.
+    bool (*closed_at_start)(int fd) = nullptr;
+};
+
+// What failed in one file.
+enum class Failed {
+    nothing,
+    open,         // error: the open's
+    same_file,    // the output is the input under another name
+    locked,       // another run holds the output's lock
+    emptying,     // the output could not be emptied
+    read,         // error: the read's
+    ended_early,  // a regular input ended before the size it had at the open
+    write,        // error: the write's (EINTR: a break stopped it)
+    changed,      // the output does not hold what was written, or cannot be read back
+    sync,         // error: of the file's sync or its directory's
+    close,        // error: the close's
+};
+struct Failure {
+    Failed what = Failed::nothing;
+    int error = 0;  // errno, where the failure has one
+};
+
+// What either file has.
+struct OpenFile {
+    int fd = -1;
+    std::int64_t position = 0;  // bytes read from (or handed to) the file so far
+    Failure failure;            // the first failure, if any
+    FileIdentity identity;      // of the open file
+    bool regular = false;
+    mode_t mode = 0;               // type and permission bits at the open
+    std::int64_t opened_size = 0;  // size, modification and change time at the open
+    timespec opened_mtime{};
+    timespec opened_ctime{};
+    Hooks hooks;
+};
+
+struct InputFile : OpenFile {};
+
+struct OutputFile : OpenFile {
+    bool shared_with_caller = false;  // the caller's open file (a standard descriptor)
+    std::int64_t reserved = 0;        // bytes reserved on the disk beyond what is written
+    int lock = -1;                    // held past the close until the deletion is decided
+    int directory = -1;               // held from the open for the sync
+    int directory_error = 0;          // why it could not be opened
+    bool verified_on_disk = false;    // synced with its directory, and read back whole
+    bool unreadable = false;          // synced, but its mode bits keep it from being read back
+    // Kept only where a deletion rests on it: what was written, and where.
+    bool keeps_digest = false;
+    CopyDigest written_digest;
+    std::int64_t written_from = -1;  // the offset of the first byte written
+    std::string name;                // as opened: the way back to it without /proc
+};
+
+struct FilePair {
+    InputFile input;
+    OutputFile output;
+};
+
+}  // namespace file_pair

@@ -1,7 +1,0 @@
-#include "file_pair/self_fd_path.h"
-
-namespace file_pair {
-
-std::string self_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-}  // namespace file_pair
