@@ -121,9 +121,11 @@ if [[ " ${file_systems[*]} " == *" ramfs "* ]]; then
     what="a same-size rewrite within the clock's step, on ramfs"
     dir=$(folder_of ramfs)
     found=0
+    head -c 20000 master.bin > short.bin
+    head -c 20000 expected.bin > short.expected
     for attempt in $(seq 1 40); do
         rm -f -- "${dir:?}"/in.bin "${dir:?}"/out.bin rewrite.log
-        head -c 20000 master.bin > "$dir/in.bin"
+        cp short.bin "$dir/in.bin"
         ( cd "$dir" && exec env TARNOVAL_TEST_IO_FAIL_NAME=in.bin TARNOVAL_TEST_IO_REWRITE_AT_END=100 \
             TARNOVAL_TEST_IO_LOG="$WORK/rewrite.log" LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" \
             timeout -k 1 10 "$TARNOVAL" -S -K -I in.bin -O out.bin > "$WORK/rewrite.out" 2> "$WORK/rewrite.err" < /dev/null )
@@ -132,8 +134,8 @@ if [[ " ${file_systems[*]} " == *" ramfs "* ]]; then
     done
     if [ "$found" = 1 ]; then
         expect_eq "$what: status" 0 "$status"
-        check "$what: the input kept as it stands" one_byte_changed <(head -c 20000 master.bin) "$dir/in.bin"
-        check "$what: the copy is of what was read" cmp -s <(head -c 20000 expected.bin) "$dir/out.bin"
+        check "$what: the input kept as it stands" one_byte_changed short.bin "$dir/in.bin"
+        check "$what: the copy is of what was read" cmp -s short.expected "$dir/out.bin"
         expect_eq "$what: said why" "Input file in.bin not deleted: it changed during the copy." "$(cat rewrite.err)"
     else
         echo "skipped: $what (every rewrite of 40 moved the times)"
