@@ -31,8 +31,22 @@ void close_input_entry(InputEntry& entry) {
 DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output,
                                  const InputEntry& entry) {
     if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
-    if (!output.verified_on_disk)
-        return output.unreadable ? DeletionVerdict::copy_unreadable : DeletionVerdict::copy_not_on_disk;
+    // Only a regular input is read back beside its copy; anything else is
+    // never deleted, and its entry says why.
+    if (input.regular) {
+        switch (output.check) {
+            case CopyCheck::verified:
+                break;
+            case CopyCheck::not_made:
+                return DeletionVerdict::copy_not_on_disk;
+            case CopyCheck::unreadable:
+                return DeletionVerdict::copy_unreadable;
+            case CopyCheck::input_differs:
+                return DeletionVerdict::modified;
+            case CopyCheck::input_unreadable:
+                return DeletionVerdict::unreadable;
+        }
+    }
     if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
     // link (perhaps /dev/stdin) would delete the link, not the file read.
@@ -49,9 +63,11 @@ DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const Outpu
     if ((now.st_mode & write_bits) == 0 || (::faccessat(entry.directory, name, W_OK, 0) != 0 && errno != EROFS)) {
         return DeletionVerdict::write_protected;
     }
-    // An append or a rewrite since the open holds data the copy lacks; a
-    // rewrite whose modification time was put back (touch -d, an archive
-    // extraction) still shows in the change time, which no one can set.
+    // The reading back found the input's bytes as they were read. A size or
+    // a time that moved since the open keeps it all the same: a change the
+    // reading back was too early to see (a rewrite whose modification time
+    // was put back still shows in the change time, which no one can set),
+    // or one that wrote the same bytes again.
     const auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
@@ -72,6 +88,8 @@ const char* kept_reason(DeletionVerdict verdict) {
             return "the copy is not known to be on a disk";
         case DeletionVerdict::copy_unreadable:
             return "the copy cannot be read back";
+        case DeletionVerdict::unreadable:
+            return "it cannot be read again";
         case DeletionVerdict::gone:
             return "it is no longer there";
         case DeletionVerdict::symbolic_link:

@@ -20,22 +20,23 @@ void close_input_entry(InputEntry& entry);
 // Whether the input may be deleted now. Allowed only when deleting it
 // cannot lose the user's only copy: it was asked for after a pass that read
 // the input to the end (`asked`), neither file failed, the copy is on disk
-// and was read back whole, and the entry itself is the regular, writable
-// file that was read (not a link to it), unchanged in size, modification
-// and change time since it was opened (a rewrite that puts the
-// modification time back still changes the change time). The input is
-// still open, so its inode number cannot have gone to another file.
+// and, read back beside the input read again, is the input converted, and
+// the entry itself is the regular, writable file that was read (not a link
+// to it), unchanged in size, modification and change time since it was
+// opened as well. The input is still open, so its inode number cannot have
+// gone to another file.
 enum class DeletionVerdict {
     allowed,
     copy_incomplete,   // not asked for after a whole pass, or a file failed
     copy_not_on_disk,  // the output is no regular file, or has no name left
     copy_unreadable,   // the copy's mode bits keep it from being read back
+    unreadable,        // the input cannot be read again, beside its copy
     gone,              // nothing under the name
     symbolic_link,
     replaced,  // the name now names another file
     not_regular,
     write_protected,  // by its mode bits, or for this user
-    modified,         // the file was written to during the run
+    modified,         // the file was written to during the run, or differs from the copy
 };
 DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output, const InputEntry& entry);
 // Why the input stays, for the line that tells it; nullptr for allowed.

@@ -37,10 +37,11 @@ struct ExitDeletion : test_support::TemporaryFolderTest {
         input_name = input;
         // Open, as the run leaves it until the decision.
         ASSERT_TRUE(file_pair::open_input(input_file, input, file_pair::Hooks{}));
-        // Asked for after a pass that read everything, a copy that reached the disk.
+        // Asked for after a pass that read everything, a copy that reached
+        // the disk and was read back beside the input.
         asked = true;
         output_file = file_pair::OutputFile{};
-        output_file.verified_on_disk = true;
+        output_file.check = file_pair::CopyCheck::verified;
     }
     void TearDown() override {
         file_pair::close_stream(input_file);
@@ -101,8 +102,17 @@ const Guard guards[] = {
          run.output_file.failure = {file_pair::Failed::close, EIO};
      },
      DeletionVerdict::copy_incomplete},
-    {"the copy is not known to be on disk", [](ExitDeletion& run) { run.output_file.verified_on_disk = false; },
+    {"the copy is not known to be on disk",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::not_made; },
      DeletionVerdict::copy_not_on_disk},
+    {"the copy cannot be read back",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::unreadable; },
+     DeletionVerdict::copy_unreadable},
+    {"the input read again differs from what the copy was made of",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::input_differs; }, DeletionVerdict::modified},
+    {"the input cannot be read again",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::input_unreadable; },
+     DeletionVerdict::unreadable},
     {"the name is gone", [](ExitDeletion& run) { ASSERT_EQ(::unlink(run.input.c_str()), 0); }, DeletionVerdict::gone},
     {"the name is a symbolic link to the file read",
      [](ExitDeletion& run) {
