@@ -27,6 +27,12 @@ void delete_input_as_asked(const RunState& run) {
                                                                          run.input_name);
     const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
     if (reason != nullptr) console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
+    // The file found under the name when it was renamed aside could not
+    // be put back: another one has taken the name since.
+    if (!deletion.left_as.empty()) {
+        console::err("The file that stood as %s is now %s in its folder.\n", run.input_name.c_str(),
+                     deletion.left_as.c_str());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "file_pair/deletion.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,6 +15,27 @@
 namespace file_pair {
 
 using file_basics::identity_of, file_basics::PathParts, file_basics::split_path;
+
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A name of the program's own in the input's folder, free when taken:
+// RENAME_NOREPLACE never puts the input over another file.
+bool rename_aside(const InputEntry& entry, std::string& aside) {
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, ".tarnoval-%ld.%u", static_cast<long>(::getpid()), attempt);
+        if (::renameat2(entry.directory, entry.name.c_str(), entry.directory, name, RENAME_NOREPLACE) == 0) {
+            aside = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 InputEntry open_input_entry(const std::string& path) {
     PathParts parts = split_path(path);
@@ -68,11 +90,8 @@ DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const Outpu
     // reading back was too early to see (a rewrite whose modification time
     // was put back still shows in the change time, which no one can set),
     // or one that wrote the same bytes again.
-    const auto same = [](const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    if (now.st_size != input.opened_size || !same(now.st_mtim, input.opened_mtime) ||
-        !same(now.st_ctim, input.opened_ctime)) {
+    if (now.st_size != input.opened_size || !same_time(now.st_mtim, input.opened_mtime) ||
+        !same_time(now.st_ctim, input.opened_ctime)) {
         return DeletionVerdict::modified;
     }
     return DeletionVerdict::allowed;
@@ -106,14 +125,37 @@ const char* kept_reason(DeletionVerdict verdict) {
     return nullptr;
 }
 
+void unlink_the_file_checked(const InputEntry& entry, const InputFile& input, Deletion& deletion) {
+    // Out of the way first, under a name no other program uses: what is
+    // unlinked is then the entry looked at, not whatever another program
+    // renamed over the input's name after the verdict.
+    std::string aside;
+    if (!rename_aside(entry, aside)) {
+        deletion.error = errno;
+        return;
+    }
+    // The rename moved its change time; the size and the modification time
+    // still tell a write since the verdict.
+    struct stat found {};
+    const bool input_itself = ::fstatat(entry.directory, aside.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              identity_of(found) == input.identity && S_ISREG(found.st_mode);
+    const bool unchanged = input_itself && found.st_size == input.opened_size &&
+                           same_time(found.st_mtim, input.opened_mtime);
+    if (unchanged && ::unlinkat(entry.directory, aside.c_str(), 0) == 0) return;
+    if (unchanged) deletion.error = errno;
+    if (!unchanged) deletion.verdict = input_itself ? DeletionVerdict::modified : DeletionVerdict::replaced;
+    // Put back where it was found, never over a file that came since.
+    if (::renameat2(entry.directory, aside.c_str(), entry.directory, entry.name.c_str(), RENAME_NOREPLACE) != 0) {
+        deletion.left_as = aside;
+    }
+}
+
 Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name) {
     Deletion deletion;
     if (!asked) return deletion;
     InputEntry entry = open_input_entry(name);
     deletion.verdict = deletion_verdict(asked, input, output, entry);
-    if (deletion.verdict == DeletionVerdict::allowed && ::unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
-        deletion.error = errno;
-    }
+    if (deletion.verdict == DeletionVerdict::allowed) unlink_the_file_checked(entry, input, deletion);
     close_input_entry(entry);
     return deletion;
 }

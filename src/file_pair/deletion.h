@@ -1,4 +1,5 @@
-// The deletion of the input with -K: whether it may go, and its unlink.
+// The deletion of the input with -K: whether it may go, and its unlink
+// of the very file that was checked.
 #pragma once
 
 #include <string>
@@ -44,9 +45,17 @@ const char* kept_reason(DeletionVerdict verdict);
 
 struct Deletion {
     DeletionVerdict verdict = DeletionVerdict::copy_incomplete;
-    int error = 0;  // the unlink's errno where the verdict allowed it and it failed
+    int error = 0;        // the rename's or the unlink's errno where the verdict allowed and it failed
+    std::string left_as;  // where the entry found stays when it could not be put back
 };
-// The verdict on `name`, and the unlink where it allows. The input stays open.
+// The deletion the verdict allowed: the entry renamed aside to a name of
+// the program's own in its folder (RENAME_NOREPLACE), checked there
+// against the open input (device, inode, size and modification time),
+// and only then unlinked. An entry that is not the input, or one that
+// cannot be unlinked, is renamed back, and `deletion` says why; a rename
+// that is refused keeps the input, with the system's reason.
+void unlink_the_file_checked(const InputEntry& entry, const InputFile& input, Deletion& deletion);
+// The verdict on `name`, and the deletion where it allows. The input stays open.
 Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name);
 
 }  // namespace file_pair
