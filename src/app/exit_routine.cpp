@@ -26,7 +26,13 @@ void delete_input_as_asked(const RunState& run) {
     const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.files.input, run.files.output,
                                                                          run.input_name);
     const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
-    if (reason != nullptr) console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
+    if (deletion.error == 0 && deletion.verdict == file_pair::DeletionVerdict::copy_folder_unreadable) {
+        // Which folder: the one of the file, wherever the name given led.
+        console::err("Input file %s not deleted: the copy's folder %s cannot be read to be synced.\n",
+                     run.input_name.c_str(), run.files.output.directory_name.c_str());
+    } else if (reason != nullptr) {
+        console::err("Input file %s not deleted: %s.\n", run.input_name.c_str(), reason);
+    }
     // The file found under the name when it was renamed aside could not
     // be put back: another one has taken the name since.
     if (!deletion.left_as.empty()) {

@@ -36,7 +36,8 @@ void hold_directory_of(OutputFile& output, const std::string& name) {
         path = resolved != nullptr ? resolved : name;
         std::free(resolved);
     }
-    output.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    output.directory_name = split_path(path).directory;
+    output.directory = ::open(output.directory_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (output.directory < 0) output.directory_error = errno;
 }
 
@@ -57,6 +58,13 @@ bool sync_to_disk(OutputFile& output) {
     // A file removed meanwhile is on no disk the user can reach.
     struct stat info {};
     if (::fstat(output.fd, &info) == 0 && info.st_nlink == 0) return false;
+    // A folder its user may write but not read (d-wx) cannot be opened to
+    // be synced: the copy is whole and on the disk, only its name is not
+    // known to be. Nothing failed; the input stays.
+    if (output.directory < 0 && output.directory_error == EACCES) {
+        output.check = CopyCheck::folder_unreadable;
+        return false;
+    }
     if (output.directory < 0) {
         note(output, Failed::sync, output.directory_error);
         return false;

@@ -63,6 +63,8 @@ DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const Outpu
                 return DeletionVerdict::copy_not_on_disk;
             case CopyCheck::unreadable:
                 return DeletionVerdict::copy_unreadable;
+            case CopyCheck::folder_unreadable:
+                return DeletionVerdict::copy_folder_unreadable;
             case CopyCheck::input_differs:
                 return DeletionVerdict::modified;
             case CopyCheck::input_unreadable:
@@ -107,6 +109,8 @@ const char* kept_reason(DeletionVerdict verdict) {
             return "the copy is not known to be on a disk";
         case DeletionVerdict::copy_unreadable:
             return "the copy cannot be read back";
+        case DeletionVerdict::copy_folder_unreadable:
+            return "the copy's folder cannot be read to be synced";
         case DeletionVerdict::unreadable:
             return "it cannot be read again";
         case DeletionVerdict::gone:

@@ -28,11 +28,12 @@ void close_input_entry(InputEntry& entry);
 // gone to another file.
 enum class DeletionVerdict {
     allowed,
-    copy_incomplete,   // not asked for after a whole pass, or a file failed
-    copy_not_on_disk,  // the output is no regular file, or has no name left
-    copy_unreadable,   // the copy's mode bits keep it from being read back
-    unreadable,        // the input cannot be read again, beside its copy
-    gone,              // nothing under the name
+    copy_incomplete,         // not asked for after a whole pass, or a file failed
+    copy_not_on_disk,        // the output is no regular file, or has no name left
+    copy_unreadable,         // the copy's mode bits keep it from being read back
+    copy_folder_unreadable,  // the copy's folder may not be read, to sync the copy's name there
+    unreadable,              // the input cannot be read again, beside its copy
+    gone,                    // nothing under the name
     symbolic_link,
     replaced,  // the name now names another file
     not_regular,

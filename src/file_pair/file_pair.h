@@ -67,11 +67,12 @@ struct FileStamp {
 
 // What the reading back of the copy found, with -K after a whole pass.
 enum class CopyCheck {
-    not_made,          // not asked for, or no regular copy on the disk to read
-    verified,          // synced with its folder, and the input as it stands converted
-    unreadable,        // synced, but its mode bits keep it from being read back
-    input_differs,     // the input read again is not what the copy was made of
-    input_unreadable,  // the input could not be read again
+    not_made,           // not asked for, or no regular copy on the disk to read
+    verified,           // synced with its folder, and the input as it stands converted
+    unreadable,         // synced, but its mode bits keep it from being read back
+    folder_unreadable,  // synced, but its folder may not be read, to sync the copy's name there
+    input_differs,      // the input read again is not what the copy was made of
+    input_unreadable,   // the input could not be read again
 };
 
 // What either file has.
@@ -96,6 +97,7 @@ struct OutputFile : OpenFile {
     int lock = -1;                    // held past the close until the deletion is decided
     int directory = -1;               // held from the open for the sync
     int directory_error = 0;          // why it could not be opened
+    std::string directory_name;       // the directory's path, as it was opened
     CopyCheck check = CopyCheck::not_made;
     // Kept only where a deletion rests on it: where the first byte written
     // landed, and the file as the pass left it.
