@@ -33,6 +33,7 @@ std::int64_t read_fully(int fd, unsigned char* buffer, std::int64_t size, std::i
 
 bool converts_to(std::span<unsigned char> input, std::span<const unsigned char> copy, Convert convert) {
     if (input.size() != copy.size()) return false;
+    if (input.empty()) return true;  // memcmp is not for null pointers, which an empty span may hold
     convert(input);
     return std::memcmp(input.data(), copy.data(), input.size()) == 0;
 }
