@@ -25,7 +25,10 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 bool rename_aside(const InputEntry& entry, std::string& aside) {
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         char name[48];
-        std::snprintf(name, sizeof name, ".tarnoval-%ld.%u", static_cast<long>(::getpid()), attempt);
+        if (std::snprintf(name, sizeof name, ".tarnoval-%ld.%u", static_cast<long>(::getpid()), attempt) <= 0) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         if (::renameat2(entry.directory, entry.name.c_str(), entry.directory, name, RENAME_NOREPLACE) == 0) {
             aside = name;
             return true;
