@@ -9,7 +9,8 @@ import statistics
 
 parser = argparse.ArgumentParser()
 for name in ("times", "sizes", "memory", "disk", "svg", "rounds", "megabytes", "cpus", "cores", "allowed", "quick", "note",
-             "machine", "load", "load-end", "base", "idle", "idle-end", "command", "program", "source", "locale"):
+             "machine", "load", "load-end", "base", "idle", "idle-end", "command", "program", "source", "locale",
+             "duration"):
     parser.add_argument("--" + name, required=True)
 args = parser.parse_args()
 disk = args.disk
@@ -41,9 +42,20 @@ def round_ratios(key, reference):
                   for r in rounds if r in references)
 
 
-def spread(key, reference):
+def middle_half(key, reference):
+    """The quartiles of the rounds' own ratios: the spread of the middle
+    half of the rounds, which one round disturbed by other work on the
+    machine does not move as it moves the lowest or the highest."""
     values = round_ratios(key, reference)
-    return f"[{values[0]:.2f}, {values[-1]:.2f}]" if values else ""
+    if not values:
+        return None
+    quartiles = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+    return quartiles[0], quartiles[2]
+
+
+def spread(key, reference):
+    quartiles = middle_half(key, reference)
+    return f"[{quartiles[0]:.2f}, {quartiles[1]:.2f}]" if quartiles else ""
 
 
 def show(value, form="{:.2f}"):
@@ -73,6 +85,8 @@ if allowed < int(args.cores):
 print(f"Load: {args.load} at the start, {args.load_end} at the end (the whole machine's)")
 print(f"Every timed run pinned to cores {args.cpus}: {args.idle} % idle over a second before the rounds,"
       f" {args.idle_end} % after them")
+seconds = int(args.duration)
+print(f"Duration: {seconds // 60} min {seconds % 60} s, from the start to this report")
 print(f"Files: {args.megabytes} MiB each in {disk} ({args.base}), {args.rounds} interleaved rounds;")
 print("  each cell the median [min, max] in seconds; x loop and x cat are ratios of medians to the plain")
 print("  read/write loop and to cat writing to the same place")
@@ -111,11 +125,28 @@ for source, title in (("text.txt", "text"), ("random.bin", "random bytes")):
               f" {show(ratio(key, ('cat', destination, source))):>7}")
 
 print()
-print("Held to (ratios of medians; text, random bytes; in brackets the lowest and highest of the rounds' own ratios):")
+print("Held to (ratios of medians; text, random bytes; in brackets the quartiles of the rounds' own ratios):")
 
 
-def verdict_of(met):
-    return ("met" if met else "NOT MET") + (" (indicative)" if quick else "")
+def verdict_of(pairs, target):
+    """Met when the middle half of the rounds' own ratios is within the
+    target, NOT MET when it is above; where that spread holds the target,
+    this run cannot tell, and says so rather than turn on where the median
+    happened to fall (which flipped the verdict from run to run)."""
+    states = []
+    for key, reference in pairs:
+        quartiles = middle_half(key, reference)
+        if quartiles is None:
+            return ""
+        low, high = quartiles
+        states.append("met" if high <= target else "NOT MET" if low > target else "within")
+    if "NOT MET" in states:
+        verdict = "NOT MET"
+    elif "within" in states:
+        verdict = "within the rounds' spread, not decided"
+    else:
+        verdict = "met"
+    return f"   target <= {target:.2f}: {verdict}" + (" (indicative)" if quick else "")
 
 
 def held(label, key, reference, target=None):
@@ -124,9 +155,7 @@ def held(label, key, reference, target=None):
     if any(value is None for value in values):
         print(f"  {label:44} not measured")
         return
-    verdict = ""
-    if target is not None:
-        verdict = f"   target <= {target:.2f}: " + verdict_of(max(values) <= target)
+    verdict = verdict_of(pairs, target) if target is not None else ""
     shown = ", ".join(f"{value:.2f} {spread(*pair):12}" for value, pair in zip(values, pairs))
     print(f"  {label:44} {shown}{verdict}")
 
@@ -141,7 +170,12 @@ held("into /dev/null vs the plain loop", ("tarnoval -S", "/dev/null"), ("plain l
 held("into a FIFO vs cat into the same FIFO", ("tarnoval -S into a FIFO", f"{disk} new"),
      ("cat into a FIFO", f"{disk} new"))
 held("display vs -S, in the same pseudo-terminal", ("tarnoval, display in a pty", f"{disk} new"),
-     ("tarnoval -S, in a pty", f"{disk} new"))
+     ("tarnoval -S, in a pty", f"{disk} new"), 1.03)
+# Where the two sides of the FIFO ran: with two cores the writer and its
+# reader run at once, with one they take turns, which moves this ratio most.
+fifo_cores = args.cpus.split(",")
+print(f"  (into a FIFO: the writer and its reader, for both sides alike, on core{'s' if len(fifo_cores) > 1 else ''}"
+      f" {args.cpus}{', so they may run at once' if len(fifo_cores) > 1 else ', so they take turns'})")
 
 print()
 print("Start-up, started directly (ms; median [min, max]):")
@@ -169,7 +203,7 @@ for label, key, reference, target in (
     key, reference = starts[key], starts[reference]
     value = ratio(key, reference)
     if value is not None:
-        verdict = f"   target <= {target:.2f}: " + verdict_of(value <= target) if target is not None else ""
+        verdict = verdict_of([(key, reference)], target) if target is not None else ""
         print(f"  {label:44} {value:.2f} {spread(key, reference):12}{verdict}")
 
 print()

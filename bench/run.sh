@@ -16,10 +16,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+started=${BENCH_STARTED:-$(date +%s)}  # kept across the re-start in a namespace
 # As root, a mount namespace of the benchmark's own holds a tmpfs for the
 # outputs; it goes away with the benchmark, whatever happens.
 if [ "$(id -u)" = 0 ] && [ -z "${BENCH_IN_NAMESPACE:-}" ] && command -v unshare > /dev/null; then
-    BENCH_IN_NAMESPACE=1 exec unshare --mount --propagation private bash "$here/run.sh" "$@"
+    BENCH_IN_NAMESPACE=1 BENCH_STARTED=$started exec unshare --mount --propagation private bash "$here/run.sh" "$@"
 fi
 
 program=${1:-$here/../build/release/tarnoval}
@@ -34,7 +35,7 @@ svg=${BENCH_SVG:-$(dirname "$program")/bench-speed.svg}
 report=${BENCH_REPORT:-$(dirname "$program")/bench-report.txt}
 # The command as given, the settings included, and the tree it ran from:
 # the report's head says what it is a report of.
-settings=$(env | grep -E '^BENCH_[A-Z]+=' | grep -v '^BENCH_IN_NAMESPACE=' | sort | tr '\n' ' ' || true)
+settings=$(env | grep -E '^BENCH_[A-Z]+=' | grep -v -e '^BENCH_IN_NAMESPACE=' -e '^BENCH_STARTED=' | sort | tr '\n' ' ' || true)
 command_line="${settings}bench/run.sh $*"
 source_tree=$(git -C "$here/.." describe --always --dirty 2> /dev/null || echo "not a git tree")
 block_kib=256  # the program's block
@@ -321,7 +322,7 @@ python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.ts
     --cores "$(getconf _NPROCESSORS_ONLN)" --allowed "$allowed" --quick "$quick" \
     --load "$load_start" --load-end "$(cut -d' ' -f1-3 /proc/loadavg)" --base "$base" \
     --idle "$idle_start" --idle-end "$(idle_share)" --command "$command_line" --program "$program" \
-    --source "$source_tree" --locale "$(env | grep -E '^(LC_ALL|LC_CTYPE|LANG)=.' | sort | tr '\n' ' ' || true)" \
+    --source "$source_tree" --duration "$(($(date +%s) - started))" --locale "$(env | grep -E '^(LC_ALL|LC_CTYPE|LANG)=.' | sort | tr '\n' ' ' || true)" \
     | tee "$report"
 if [ -n "$delete_report" ]; then printf '%s\n' "$delete_report" | tee -a "$report"; fi
 echo "The report is also in $report" >&2

@@ -25,6 +25,19 @@ endif()
 install(FILES ${tarnoval_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+# The contact block names the README where the configured prefix puts it,
+# in the program's sealed text, which an install cannot change. Installed
+# under another prefix (cmake --install --prefix, as packagers do), the
+# program would name a README that is not there: the install says so.
+if(DEFINED tarnoval_contact_readme AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  install(CODE "
+    if(NOT \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README.md\" STREQUAL \"${tarnoval_contact_readme}\")
+      message(WARNING \"The program's contact block names ${tarnoval_contact_readme}, where this install \"
+        \"(prefix \${CMAKE_INSTALL_PREFIX}) puts no README: the program's text cannot be changed here. \"
+        \"Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX} to install there.\")
+    endif()
+  ")
+endif()
 
 # The upstream news and licence; the package carries them in Debian's form
 # instead (below).

@@ -30,25 +30,26 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Install.cmake); the seal covers only what the loader maps, which stays.
 set(CPACK_STRIP_FILES ON)
 
-# Looked for on PATH only, as a packager's build finds its tools.
+# Looked for on PATH only, as a packager's build finds its tools. CPack
+# runs dpkg-shlibdeps only on the files that the file utility calls ELF.
 find_program(TARNOVAL_DPKG_SHLIBDEPS dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
-if(TARNOVAL_DPKG_SHLIBDEPS)
+find_program(TARNOVAL_FILE_UTILITY file NO_CMAKE_SYSTEM_PATH)
+if(TARNOVAL_DPKG_SHLIBDEPS AND TARNOVAL_FILE_UTILITY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  # The C library's version is read from the program at package time
-  # (glibc_depends.cmake), as dpkg-shlibdeps would give it; the C++
-  # runtime's, when linked shared, stays unversioned.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-  if(NOT TARNOVAL_STATIC_CXX_RUNTIME)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  if(TARNOVAL_DPKG_SHLIBDEPS)
+    message(NOTICE "dpkg-shlibdeps is installed but the file utility it needs here is not (Debian: file): "
+      "the package's dependencies are read from the program instead")
   endif()
+  # Every dependency, the C++ runtime's too when it is linked shared, is
+  # read from the program at package time (package_depends.cmake).
   if(CMAKE_READELF)
     set(TARNOVAL_READELF "${CMAKE_READELF}")
   else()
     find_program(TARNOVAL_READELF readelf REQUIRED)
   endif()
   set(CPACK_TARNOVAL_READELF "${TARNOVAL_READELF}")
-  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/glibc_depends.cmake)
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake)
 endif()
 
 # One package of the program's files and the Debian-format documents

@@ -20,8 +20,10 @@ case $arch in
     armhf) triple=arm-linux-gnueabihf qemu=qemu-arm ;;
     *) echo "usage: $0 aarch64|armhf [--large]" >&2; exit 2 ;;
 esac
-for tool in "$triple-g++" "$triple-strip" "$qemu" cmake readelf; do
-    command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
+#   tool | the Debian package that has it
+for row in "$triple-g++|g++-$triple" "$triple-strip|binutils-$triple" "$qemu|qemu-user" "cmake|cmake" "readelf|binutils"; do
+    tool=${row%%|*}
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (Debian: apt-get install ${row#*|})" >&2; exit 1; }
 done
 
 CHECK_LABEL=$arch

@@ -41,16 +41,16 @@ done
 
 # --- build the package: the package target leaves it in the build directory ---
 # Configured as a packager's nocheck build would be: no test framework at
-# hand, so the configure notes it and builds the program alone.
+# hand, so the configure notes it and leaves the unit tests out.
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log" >&2
     echo "configuring without GoogleTest failed" >&2
     exit 1
 }
-check "configure without GoogleTest: says the tests are left out" \
-    grep -qF "GoogleTest not found (Debian: libgtest-dev): building the program only" "$work/configure.log"
-check "configure without GoogleTest: no test in the build" test ! -e "$build/tests/CTestTestfile.cmake"
+check "configure without GoogleTest: says the unit tests are left out" \
+    grep -qF "GoogleTest not found (Debian: libgtest-dev): the unit tests are left out" "$work/configure.log"
+check "configure without GoogleTest: no unit test in the build" test ! -e "$build/tests/pc_model/CTestTestfile.cmake"
 rm -f "$build"/tarnoval_*.deb
 cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
@@ -81,7 +81,7 @@ newest_glibc() {
 }
 glibc=$(newest_glibc "$deb")
 check "the program's symbol versions read (GLIBC_$glibc)" test -n "$glibc"
-if command -v dpkg-shlibdeps >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="without dpkg-shlibdeps"; fi
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then shlibdeps="with dpkg-shlibdeps"; else shlibdeps="read from the program"; fi
 check "$shlibdeps: depends on libc6 (>= $glibc), the newest C library version the program needs" \
     grep -qF "libc6 (>= $glibc)" <<<"$depends"
 check "the C++ runtime linked in, not a dependency" bash -c '! grep -q -e libstdc++6 -e libgcc-s1 <<<"$1"' _ "$depends"
@@ -212,39 +212,65 @@ if [ "$system" -eq 1 ]; then
     fi
 fi
 
-# --- the other way of finding the dependency ---
-# With dpkg-shlibdeps on PATH the package takes its answer; without it the
-# package reads the program's symbol versions. Both must give the C library
-# version the program needs: the build directory is packaged again with
-# dpkg-shlibdeps hidden (a PATH of links to everything else), then set back.
-if command -v dpkg-shlibdeps >/dev/null; then
-    hidden="$work/path-without-shlibdeps"
-    mkdir "$hidden"
+# --- the other ways of finding the dependencies ---
+# With dpkg-shlibdeps on PATH, and the file utility that CPack runs it
+# through, the package takes dpkg-shlibdeps' answer; without either it
+# reads the program's libraries and symbol versions itself. Both must give
+# the same: the build directory is packaged again with one of the two
+# hidden, then as at first.
+# path_without TOOL: a PATH of links to every other program on PATH.
+path_without() {
+    local hidden="$work/path-without-$1" dir tool name
+    mkdir -p "$hidden"
     IFS=':' read -ra path_dirs <<<"$PATH"
     for dir in "${path_dirs[@]}"; do
         for tool in "$dir"/*; do
             name=${tool##*/}
-            [ "$name" = dpkg-shlibdeps ] || [ -e "$hidden/$name" ] || ln -s "$tool" "$hidden/$name" 2>/dev/null
+            [ "$name" = "$1" ] || [ -e "$hidden/$name" ] || ln -s "$tool" "$hidden/$name" 2>/dev/null
         done
     done
-    repackage() {
-        cmake -S "$repo" -B "$build" -UTARNOVAL_DPKG_SHLIBDEPS >>"$work/repackage.log" 2>&1 &&
-            cmake --build "$build" --target package >>"$work/repackage.log" 2>&1
-    }
-    if PATH="$hidden" repackage; then
-        check "hidden: dpkg-shlibdeps not found" grep -qx 'TARNOVAL_DPKG_SHLIBDEPS:FILEPATH=.*NOTFOUND' "$build/CMakeCache.txt"
-        hidden_depends=$(dpkg-deb -f "$deb" Depends)
-        echo "depends without dpkg-shlibdeps: $hidden_depends"
-        expect_eq "without dpkg-shlibdeps: depends on libc6 (>= $(newest_glibc "$deb")) alone" \
-            "libc6 (>= $(newest_glibc "$deb"))" "$hidden_depends"
+    printf '%s' "$hidden"
+}
+# without TOOL COMMAND...: runs COMMAND where TOOL cannot be found. CPack
+# looks for the file utility beyond PATH too, so as root that one is
+# hidden in a private mount namespace, /dev/null bound over it there.
+without() {
+    local tool=$1 path
+    shift
+    path=$(command -v "$tool")
+    if [ "$tool" = file ] && [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+        unshare -m sh -c 'mount --bind /dev/null "$0" && exec "$@"' "$path" "$@"
     else
-        cat "$work/repackage.log" >&2
-        fail "packaging without dpkg-shlibdeps"
+        PATH=$(path_without "$tool") "$@"
     fi
-    repackage || { cat "$work/repackage.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
+}
+# repackage LOG [PREFIX...]: configures the build directory anew for the
+# tools it finds and builds the package, the commands run under PREFIX.
+repackage() {
+    local log=$1
+    shift
+    "$@" sh -c 'cmake -S "$0" -B "$1" -UTARNOVAL_DPKG_SHLIBDEPS -UTARNOVAL_FILE_UTILITY >"$2" 2>&1 &&
+        cmake --build "$1" --target package >>"$2" 2>&1' "$repo" "$build" "$log"
+}
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
+    for hidden_tool in dpkg-shlibdeps file; do
+        if repackage "$work/repackage-$hidden_tool.log" without "$hidden_tool"; then
+            hidden_depends=$(dpkg-deb -f "$deb" Depends)
+            echo "depends without $hidden_tool: $hidden_depends"
+            expect_eq "without $hidden_tool: the same as dpkg-shlibdeps gives" "$depends" "$hidden_depends"
+            check "without $hidden_tool: read from the program" grep -qF "package: Depends: $depends (read from the program)" "$work/repackage-$hidden_tool.log"
+        else
+            cat "$work/repackage-$hidden_tool.log" >&2
+            fail "packaging without $hidden_tool"
+        fi
+    done
+    check "without file: the configure says it is missing" \
+        grep -qF "the file utility it needs here is not (Debian: file)" "$work/repackage-file.log"
+    repackage "$work/repackage-again.log" || { cat "$work/repackage-again.log" >&2; fail "packaging again with dpkg-shlibdeps"; }
     expect_eq "with dpkg-shlibdeps again: the same dependency as first" "$depends" "$(dpkg-deb -f "$deb" Depends)"
+    check "with dpkg-shlibdeps again: its answer taken" sh -c "! grep -qF '(read from the program)' '$work/repackage-again.log'"
 else
-    echo "note: dpkg-shlibdeps is not installed (dpkg-dev): only the way without it was checked"
+    echo "note: dpkg-shlibdeps (dpkg-dev) or file is not installed: only the way without them was checked"
 fi
 
 check_result

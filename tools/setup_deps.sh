@@ -7,11 +7,13 @@ level=${1:-test}
 packages=(cmake g++ make)
 case "$level" in
     build) ;;
-    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales) ;;
-    # ci adds: the fuzzers and static analysis; the package check (lintian);
+    # test: GNU screen for its windows; qemu-user for a processor whose system has not enabled AVX2.
+    test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen qemu-user) ;;
+    # ci adds: the fuzzers and static analysis; the package check (lintian;
+    # file, through which CPack runs dpkg-shlibdeps);
     # clang with libc++; the cross builds and their emulator.
-    ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales
-                   clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev lintian libc++-dev libc++abi-dev
+    ci) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen
+                   clang libclang-rt-14-dev clang-tidy clang-format cppcheck dpkg-dev file lintian libc++-dev libc++abi-dev
                    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user) ;;
     bench) packages+=(time pv bsdutils python3) ;;  # bench/run.sh
     *) echo "usage: $0 [build|test|ci|bench]" >&2; exit 2 ;;
@@ -25,14 +27,15 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+# Who may install is settled before anything is said to be installing.
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null; then sudo=(sudo); else
-        echo "Please install as root: apt-get install ${missing[*]}" >&2
+        echo "Missing: ${missing[*]}. Installing them needs root; as root: apt-get install ${missing[*]}" >&2
         exit 1
     fi
 fi
+echo "Installing${sudo:+ (through sudo)}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

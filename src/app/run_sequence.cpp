@@ -71,7 +71,7 @@ void dispatch_option(int letter) {
 [[noreturn]] void output_not_opened(const file_pair::Failure& failure) {
     const RunState& run = run_state;
     if (failure.what == file_pair::Failed::open) exit_if_break();
-    console::out(" Failed to open output file %s.\n", run.output_name.c_str());
+    console::out(" Failed to open output file %s.\n", console::shown_name(run.output_name).c_str());
     if (failure.what == file_pair::Failed::same_file) {
         console::out(" It is the input file itself; the input was left untouched.\n");
     }
@@ -95,9 +95,11 @@ void open_files() {
         console::report_reason("no output file name (-O)");
         end_early(status_missing_name);
     }
+    // An open may wait (a FIFO without a writer): the banner is seen meanwhile.
+    console::present_if_changed();
     if (!file_pair::open_input(run.files.input, run.input_name, console_hooks)) {
         exit_if_break();
-        console::out(" Failed to open input file %s.\n", run.input_name.c_str());
+        console::out(" Failed to open input file %s.\n", console::shown_name(run.input_name).c_str());
         console::report_reason(run.input_name, file_pair::failure_reason(run.files.input.failure));
         end_early(status_failure);
     }
@@ -188,6 +190,9 @@ int process_entry(int argc, char* argv[]) {
     run.input_name.clear();
     for (int letter; (letter = options::scan_option(argc, argv, option_spec)) != -1;) dispatch_option(letter);
 
+    // The progress screen will take the screen: the banner stands on it
+    // already, and nothing of ours on the normal screen.
+    if (run.display_on == 1) console::take_screen_ahead();
     console::out("\n%s", screen_header::banner_line);
     console::out("PLEASE WAIT........\n\n");
     open_files();

@@ -20,6 +20,7 @@
 #include "console/signals.h"
 #include "console/speaker.h"
 #include "console/terminal.h"
+#include "pc_model/name_text.h"
 #include "pc_model/terminal_kinds.h"
 
 namespace console {
@@ -75,17 +76,23 @@ void start() {
     state.character_set = character_set_from_locale();
     const char* term = std::getenv("TERM");  // read here only
     state.term = term != nullptr ? term : "";
-    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set);
+    // A GNU screen window, tmux not inside it: STY is screen's, TMUX tmux's.
+    const bool in_gnu_screen = std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr;
+    const pc_model::TerminalKind kind = pc_model::terminal_kind(state.term, state.character_set, in_gnu_screen);
     state.view.use_alternate = kind.alternate_screen;
     state.view.dialect = kind.dialect;
     state.view.character_set = kind.character_set;
+    state.view.colours = kind.colours;
+    state.view.cursor_visibility = kind.cursor_visibility;
+    state.view.automatic_margins = kind.automatic_margins;
     state.terminal = takes_escapes(1);
     // Started in the background (`tarnoval ... &`): the terminal is left alone.
     state.foreground = !state.terminal || in_foreground(1);
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
-    model_reset(state.model);
+    // The model is blank from process start (its record's own start
+    // values), and nothing draws before this: no reset here.
     start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
     set_signal_dispositions();
@@ -120,6 +127,17 @@ void keep_errors_off_standard_error() {
     // terminal): the reasons stand among the rest of the text.
     state.error_fd = console_state.taken.text_fd;
     state.stderr_on_screen = true;
+}
+
+void take_screen_ahead() {
+    ConsoleState& state = console_state;
+    if (state.owned || state.left || !state.terminal || !state.foreground || !state.view.use_alternate) return;
+    take_screen();
+    // What stands on the normal screen (a rejected option's reason) stays
+    // there: the owned screen starts blank.
+    model_clear(state.model);
+    view_scroll(state.view, 0);
+    present_if_changed();
 }
 
 void clear_screen() {
@@ -185,9 +203,11 @@ void err(const char* format, ...) {
     err_text(text);
 }
 
+std::string shown_name(std::string_view name) { return pc_model::render_name(name, console_state.character_set); }
+
 void report_reason(std::string_view name, std::string_view reason) {
-    err("tarnoval: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(reason.size()),
-        reason.data());
+    const std::string shown = shown_name(name);
+    err("tarnoval: %s: %.*s\n", shown.c_str(), static_cast<int>(reason.size()), reason.data());
 }
 
 void report_reason(std::string_view reason) { err("tarnoval: %.*s\n", static_cast<int>(reason.size()), reason.data()); }
@@ -211,12 +231,12 @@ void leave() {
     if (const UnwrittenRecording unwritten = finish_speaker(); unwritten.error != 0) {
         report_reason(unwritten.path, std::strerror(unwritten.error));
     } else if (unwritten.path != nullptr) {
-        err("speaker recording not written: %s is the run's input or output\n", unwritten.path);
+        err("speaker recording not written: %s is the run's input or output\n", shown_name(unwritten.path).c_str());
     }
     const bool in_place = drawn_in_place();
     if (in_place) leave_in_place();
     state.left = true;
-    give_terminal_back_at_end();
+    give_terminal_back();
     if (state.owned && !in_place) write_transcript(pc_model::transcript_end);
 }
 

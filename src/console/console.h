@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 #include <string_view>
 
 #include "console/wait_result.h"
@@ -60,6 +61,14 @@ void send_text_to_standard_error();
 void keep_errors_off_standard_error();
 
 // --- Screen (coordinates: column first, row second, both from 1) ---
+// A run that will clear the screen says so before its first text: where
+// the screen is shown on an alternate screen, it is taken now, so that
+// the text before the first clear_screen (the banner) stands there too,
+// shown at once, and the normal screen keeps only the user's lines; at the
+// end the transcript follows them. Elsewhere (drawn in place, off a
+// terminal, in the background) the text goes out as printed until the
+// clear.
+void take_screen_ahead();
 void clear_screen();
 void set_text_colour(int colour);                                           // 0-15, plus 128 for blink; background kept
 void move_cursor(int column, int row);                                      // off-screen positions are ignored
@@ -76,10 +85,16 @@ int text_write_error();
 [[gnu::format(printf, 1, 2)]] void err(const char* format, ...);
 // The platform's standard error report: "<prefix>: <text of errno>\n" on standard error.
 void report_error(const char* prefix);
+// A file name as every message shows it, whatever it goes to: a byte a
+// terminal would take for a control as the PC's glyph for it (a C1
+// control as '?'), a byte of the locale's 8-bit set as its character
+// (pc_model/name_text.h). Format the name apart from the message: the
+// message's own line ends are the only ones.
+std::string shown_name(std::string_view name);
 // The one form of a reason on standard error, so that `> /dev/null` never
 // hides it and a script can tell it from the rest of the text:
 // "tarnoval: NAME: reason" about a file (or "standard output"), and
-// "tarnoval: reason".
+// "tarnoval: reason". NAME is shown as shown_name shows it.
 void report_reason(std::string_view name, std::string_view reason);
 void report_reason(std::string_view reason);
 

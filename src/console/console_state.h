@@ -34,11 +34,6 @@ struct ConsoleState {
         // to this: giving back puts the cursor on a line of its own below.
         volatile std::sig_atomic_t in_place_bottom = 0;
         volatile std::sig_atomic_t modes_changed = 0;
-        // Rows the text printed before the screen was taken moved the
-        // terminal's cursor down (line feeds and wraps): the final
-        // give-back wipes them from the normal screen, as the PC's first
-        // clear screen wipes what stood before it.
-        volatile std::sig_atomic_t line_rows = 0;
         int keyboard_fd = -1;  // the terminal keys come from, or -1
         termios found_modes{};
         bool have_found_modes = false;
@@ -65,8 +60,11 @@ struct ConsoleState {
     bool closed_at_start[3] = {};   // standard descriptors the caller left closed
     bool foreground = true;         // that terminal is not another job's now
     bool awaiting_key = false;      // a key wait: its prompt is kept on the screen
-    int line_column = 0;            // the terminal cursor's column in line mode, from 0
-    int line_width = 0;             // the terminal's width, for counting line_rows; 0 until asked
+    // Line mode on a kind without automatic margins: the terminal cursor's
+    // column (from 0) and the window's width (0 until asked), so that a
+    // long line is broken before it would be written over.
+    int line_column = 0;
+    int line_width = 0;
     std::size_t lines_written = 0;  // transcript lines already written as plain text
     long long last_frame_ms = -1000;
     long long last_io_ms = -1000;  // the last present_before_io

@@ -1,9 +1,10 @@
 // Line mode: the program's text written straight to the descriptors
-// while the screen is not owned (and after it is given back), the control
-// bytes of a name made harmless on a terminal, and the rows it moves the
-// terminal's cursor down counted for the wipe at the end.
+// while the screen is not owned (and after it is given back), in the
+// character set of what reads it, no control byte but the text's own line
+// ends.
 #include "console/line_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -19,69 +20,60 @@ namespace {
 
 bool is_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
 
-// Text on the terminal the screen will be shown on, before it is taken:
-// the rows it moves the cursor down are counted for the wipe at the end.
-// A reason (`kept`: standard error's text) is no part of the final screen:
-// the wipe starts below it.
-void count_line_rows(int fd, std::string_view bytes, bool kept) {
+// A terminal without automatic margins (a VT52) writes a line longer than
+// the window over its last column: the line is broken there instead.
+void break_long_lines(int fd, std::string& shown) {
     ConsoleState& state = console_state;
-    if (state.owned || state.left || !state.terminal || !state.foreground) return;
-    if (fd != state.taken.text_fd && !(state.stderr_on_screen && fd == state.error_fd)) return;
     if (state.line_width == 0) {
         winsize size{};
         state.line_width = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
     }
-    int rows = 0;
-    for (const char c : bytes) {
+    std::string broken;
+    broken.reserve(shown.size() + shown.size() / 40);
+    for (const char c : shown) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            ++rows;
-            state.line_column = 0;
-        } else if (c == '\r') {
+        if (c == '\n' || c == '\r') {
             state.line_column = 0;
         } else if (c == '\b') {
             if (state.line_column > 0) --state.line_column;
         } else if (c == '\t') {
-            state.line_column = (state.line_column / 8 + 1) * 8;
-            if (state.line_column >= state.line_width) state.line_column = state.line_width - 1;
+            state.line_column = std::min((state.line_column / 8 + 1) * 8, state.line_width - 1);
         } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {  // a character's first byte
             if (state.line_column == state.line_width) {
-                ++rows;  // it wraps
+                broken += "\r\n";
                 state.line_column = 0;
             }
             ++state.line_column;
         }
+        broken += c;
     }
-    state.taken.line_rows = kept ? 0 : state.taken.line_rows + rows;
+    shown.swap(broken);
 }
 
 }  // namespace
 
-bool write_text(int fd, std::string_view text, bool kept) {
+bool write_text(int fd, std::string_view text, bool error_text) {
     if (fd < 0) return true;
-    bool ok = true;
-    int error = 0;
-    if (!is_terminal(fd)) {
-        ok = write_all(fd, text.data(), text.size());
-        error = errno;
-    } else {
-        std::string shown;
-        shown.reserve(text.size());
-        pc_model::for_each_character(text, [&](char32_t glyph) {
-            if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
-                shown += static_cast<char>(glyph);
-            } else {
-                append_glyph(shown, console_state.view.character_set, pc_model::screen_glyph(glyph));
-            }
-        });
-        ok = write_all(fd, shown.data(), shown.size());
-        error = errno;
-        count_line_rows(fd, shown, kept);
-    }
+    const bool terminal = is_terminal(fd);
+    // A terminal shows the set its kind has (ASCII on a VT52); a pipe or a
+    // file gets the locale's, which is what reads it.
+    const pc_model::CharacterSet set = terminal ? console_state.view.character_set : console_state.character_set;
+    std::string shown;
+    shown.reserve(text.size());
+    pc_model::for_each_character(text, [&](char32_t glyph) {
+        if (glyph == U'\n' || glyph == U'\r' || glyph == U'\t' || glyph == U'\b') {
+            shown += static_cast<char>(glyph);
+        } else {
+            append_glyph(shown, set, pc_model::screen_glyph(glyph));
+        }
+    });
+    if (terminal && !console_state.view.automatic_margins) break_long_lines(fd, shown);
+    const bool ok = write_all(fd, shown.data(), shown.size());
+    const int error = errno;
     if (ok) return true;
     // Standard error's text sent the text's way is none of out's, whose
     // loss the end reports.
-    if (fd == console_state.taken.text_fd) note_text_failed(kept ? 0 : error);
+    if (fd == console_state.taken.text_fd) note_text_failed(error_text ? 0 : error);
     errno = error;
     return false;
 }

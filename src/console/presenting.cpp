@@ -4,6 +4,7 @@
 // keeps the frames coming.
 #include "console/presenting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -76,13 +77,23 @@ void take_signals() {
 }
 
 // In a window shorter than the screen the rows that hold a key's prompt
-// are shown: the view scrolls down until the prompt's row is its last.
-void keep_prompt_on_screen() {
-    ConsoleState& state = console_state;
+// are shown: the view's first row such that the prompt's row is its last.
+int prompt_top() {
+    const ConsoleState& state = console_state;
     int prompt_row = state.model.row;  // from 1
     while (prompt_row > 1 && !row_written(state.model, prompt_row)) --prompt_row;
     const int rows = state.view.terminal_rows;
-    view_scroll(state.view, prompt_row > rows ? prompt_row - rows : 0);
+    return prompt_row > rows ? prompt_row - rows : 0;
+}
+
+void write_next_frame() {
+    ConsoleState& state = console_state;
+    state.frame.clear();
+    render_frame(state.model, state.view, state.colour, state.frame);
+    state.model.pending_bells = 0;
+    state.model.changed = false;
+    state.last_frame_ms = coarse_ms();
+    if (!write_frame(state.view, state.frame)) note_text_failed(0);
 }
 
 // A trickling input must not drive frames past the frame rate: a change
@@ -158,13 +169,18 @@ void present_now() {
     ConsoleState& state = console_state;
     take_signals();
     if (!presenting()) return;
-    if (state.awaiting_key) keep_prompt_on_screen();
-    state.frame.clear();
-    render_frame(state.model, state.view, state.colour, state.frame);
-    state.model.pending_bells = 0;
-    state.model.changed = false;
-    state.last_frame_ms = coarse_ms();
-    if (!write_frame(state.view, state.frame)) note_text_failed(0);
+    if (state.awaiting_key) {
+        const int top = prompt_top();
+        // Drawn in place, the view goes down to the prompt a window at a
+        // time, each step shown: every row above the prompt reaches the
+        // terminal on the way, and scrolls on into its history.
+        while (!state.view.use_alternate && state.view.top < top) {
+            write_next_frame();
+            view_scroll(state.view, std::min(top, state.view.top + state.view.terminal_rows));
+        }
+        view_scroll(state.view, top);
+    }
+    write_next_frame();
 }
 
 bool drawn_in_place() { return presenting() && !console_state.view.use_alternate; }
@@ -195,9 +211,44 @@ void write_rows_below_window() {
     write_transcript(pc_model::transcript_end);
 }
 
-void leave_in_place() {
+namespace {
+
+// The columns up to the last written cell of row `row` (from 1).
+int written_width(const pc_model::ScreenModel& model, int row) {
+    for (int c = pc_model::screen_columns; c > 0; --c) {
+        if (model.cells[row - 1][c - 1].written) return c;
+    }
+    return 0;
+}
+
+// In a window narrower than the screen: the first of the lines the text
+// has flowed into (the closing ones) that the window cuts, shown in the
+// window, or 0 when none is.
+int first_cut_row() {
     const ConsoleState& state = console_state;
     const pc_model::TerminalView& view = state.view;
+    if (view.terminal_columns >= pc_model::screen_columns) return 0;
+    const int last = view.top + rows_drawn();
+    for (int row = std::max(state.model.flow_row, view.top + 1); row <= last; ++row) {
+        if (written_width(state.model, row) > view.terminal_columns) return row;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void leave_in_place() {
+    ConsoleState& state = console_state;
+    const pc_model::TerminalView& view = state.view;
+    // A closing line the window cuts is written again from there down as
+    // plain lines, which the terminal wraps, so that every one reaches it
+    // whole; the cursor ends on a line below them.
+    if (const int cut = first_cut_row(); cut > 0) {
+        if (!leave_drawing_from(cut - view.top)) note_text_failed(0);
+        state.lines_written = state.model.scrolled_total + static_cast<std::size_t>(cut - 1);
+        write_transcript(pc_model::transcript_end);
+        return;
+    }
     // In a window shorter than the screen the rows below it were never
     // shown: after the window's last row they come as lines, the terminal
     // scrolling, so that every line reaches it; the cursor ends on a line
@@ -245,10 +296,6 @@ void present_if_due() {
     check_foreground_if_due();
     if (coarse_ms() - console_state.last_frame_ms < frame_interval_ms) return;
     present_if_changed();
-}
-
-void line_mode_bytes(std::string_view bytes) {
-    if (console_state.terminal) write_all(console_state.taken.text_fd, bytes.data(), bytes.size());
 }
 
 WaitResult wait_readable(int fd) { return wait_presenting(fd, POLLIN); }

@@ -5,14 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace console {
 
 // Takes pending resize and continue signals, then writes the next frame.
 void present_now();
-// Line mode on a terminal: writes `bytes` straight to it.
-void line_mode_bytes(std::string_view bytes);
 // Line mode on a terminal in the foreground: the cursor as the model has it.
 void sync_line_cursor();
 // The first clear screen: the screen is owned from now on.

@@ -31,7 +31,7 @@ void unblock_and_raise(int signal_number) {
 }
 
 void on_fatal(int signal_number) {
-    give_terminal_back_at_end();
+    give_terminal_back();
     if (fatal_hook != nullptr) fatal_hook();
     sigaction(signal_number, &previous_action[signal_number], nullptr);
     unblock_and_raise(signal_number);

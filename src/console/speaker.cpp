@@ -103,14 +103,23 @@ const char* recording_path() {
     return path != nullptr && *path != '\0' ? path : nullptr;
 }
 
+bool on_terminal(int fd) { return fd >= 0 && fd <= 2 && console_state.is_terminal[fd]; }
+
+// Every terminal has a bell, whatever TERM says (dumb's entry lists it
+// too): the one the program's text goes to, else standard error's. Never
+// a pipe or a file, where the byte would only be a control.
 void ring_bell() {
     ConsoleState& state = console_state;
-    if (!state.terminal || state.left) return;
+    if (state.left) return;
     if (presenting()) {
         ++state.model.pending_bells;
         present_now();
-    } else {
-        line_mode_bytes("\a");
+        return;
+    }
+    for (const int fd : {static_cast<int>(state.taken.text_fd), state.error_fd}) {
+        if (!on_terminal(fd)) continue;
+        write_all(fd, "\a", 1);
+        return;
     }
 }
 

@@ -27,6 +27,12 @@ void put(Bytes& to, std::string_view sequence) {
     for (const char c : sequence) to.bytes[to.used++] = c;
 }
 
+// The cursor shown again, or "" where the dialect or the kind's entry
+// has no cursor visibility (the cursor then always shows).
+std::string_view show_cursor_sequence() {
+    return console_state.view.cursor_visibility ? sequences().show_cursor : std::string_view();
+}
+
 bool write_text_fd(std::string_view bytes) {
     const int fd = console_state.taken.text_fd;
     return fd < 0 || write_all(fd, bytes.data(), bytes.size());
@@ -67,23 +73,34 @@ bool leave_drawing_at(int row, int column, bool new_line) {
     const pc_model::TerminalSequences& dialect = sequences();
     Bytes out;
     put(out, dialect.reset_attributes);
-    put(out, dialect.show_cursor);
+    put(out, show_cursor_sequence());
     out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, column - 1);
     if (new_line) put(out, "\r\n");
     console_state.taken.in_place_bottom = 0;
     return write_text_fd(std::string_view(out.bytes, out.used));
 }
 
-// A dialect without cursor visibility shows it always.
+bool leave_drawing_from(int row) {
+    const pc_model::TerminalSequences& dialect = sequences();
+    Bytes out;
+    put(out, dialect.reset_attributes);
+    put(out, show_cursor_sequence());
+    out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, 0);
+    put(out, dialect.erase_below);
+    console_state.taken.in_place_bottom = 0;
+    return write_text_fd(std::string_view(out.bytes, out.used));
+}
+
+// A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
-    if (sequences().hide_cursor.empty()) return;
+    if (show_cursor_sequence().empty()) return;
     console_state.taken.cursor_hidden = 1;
     write_text_fd(sequences().hide_cursor);
 }
 
 void show_cursor() {
-    if (sequences().show_cursor.empty()) return;
-    write_text_fd(sequences().show_cursor);
+    if (show_cursor_sequence().empty()) return;
+    write_text_fd(show_cursor_sequence());
     console_state.taken.cursor_hidden = 0;
 }
 
@@ -122,42 +139,23 @@ void set_keyboard_mode(KeyboardMode mode) {
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
-void give_terminal_back_at_end() {
-    const bool from_alternate = console_state.taken.alternate != 0;
-    const int rows = console_state.taken.line_rows;
-    give_terminal_back();
-    if (!from_alternate || rows <= 0) return;
-    // Back at the place the text had brought the cursor to.
-    const pc_model::TerminalSequences& dialect = sequences();
-    Bytes out;
-    put(out, "\r");
-    if (rows > 1) out.used += dialect.put_cursor_up(out.bytes + out.used, rows - 1);
-    put(out, dialect.erase_below);
-    const sigset_t previous = block_ttou();
-    write_text_fd(std::string_view(out.bytes, out.used));
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
 void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
         const pc_model::TerminalSequences& dialect = sequences();
         Bytes out;
         put(out, dialect.reset_attributes);
-        put(out, dialect.show_cursor);
+        put(out, show_cursor_sequence());
         put(out, dialect.leave_alternate);
         write_text_fd(std::string_view(out.bytes, out.used));
     } else if (console_state.taken.in_place_bottom > 0) {
         leave_drawing_at(console_state.taken.in_place_bottom, 1, true);  // below the drawing
     } else if (console_state.taken.cursor_hidden) {
-        write_text_fd(sequences().show_cursor);
+        write_text_fd(show_cursor_sequence());
     }
     console_state.taken.alternate = 0;
     console_state.taken.in_place_bottom = 0;
     console_state.taken.cursor_hidden = 0;
-    // Once given back (a stop), the normal screen is the user's again: what
-    // stands below the text printed before is no longer known.
-    console_state.taken.line_rows = 0;
     restore_found_modes();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -25,6 +25,9 @@ bool write_frame(const pc_model::TerminalView& view, std::string_view frame);
 // `new_line`. Nothing of the drawing is left to give back. False when the
 // write failed.
 bool leave_drawing_at(int row, int column, bool new_line);
+// The same with the cursor at the start of `row` (from 1) and the drawing
+// erased from there down, for lines written there again.
+bool leave_drawing_from(int row);
 // Line mode: the cursor hidden or shown again on the text descriptor.
 void hide_cursor();
 void show_cursor();
@@ -40,12 +43,9 @@ void set_keyboard_mode(KeyboardMode mode);
 bool in_foreground(int fd);
 
 // Undoes what is taken (cursor, alternate screen, attributes) and restores
-// the modes as found.
+// the modes as found. Nothing of the normal screen is erased: nothing of
+// the program's stands there (a run takes the alternate screen before its
+// banner).
 void give_terminal_back();
-// The same at the end of the program: back from the alternate screen, the
-// text printed before the screen was taken is wiped from the normal
-// screen too, from the line below the one the program started on, so
-// that the transcript that follows shows the run once.
-void give_terminal_back_at_end();
 
 }  // namespace console

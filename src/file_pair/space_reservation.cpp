@@ -10,8 +10,18 @@
 
 namespace file_pair {
 
+namespace {
+
+// Below this length a reservation costs more than the room found write by
+// write (on ext4, a new copy of 4 KiB took 1.25 times as long reserved, one
+// of 64 KiB the same, one of 256 KiB 0.76 times), and a short run is mostly
+// start-up.
+constexpr std::int64_t shortest_reserved = std::int64_t{64} * 1024;
+
+}  // namespace
+
 void reserve_space(OutputFile& output, std::int64_t length) {
-    if (length <= 0 || output.shared_with_caller) return;
+    if (length < shortest_reserved || output.shared_with_caller) return;
     struct stat info {};
     if (::fstat(output.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
     if (::lseek(output.fd, 0, SEEK_CUR) != 0) return;

@@ -66,6 +66,15 @@ CharacterSet character_set_named(std::string_view codeset, bool c_locale) {
     return CharacterSet::ascii;
 }
 
+int character_of_byte(CharacterSet set, unsigned char byte) {
+    if (set == CharacterSet::latin1) return byte;
+    if (set != CharacterSet::latin9) return -1;
+    for (const auto& pair : latin9_changed) {
+        if (pair[0] == byte) return static_cast<int>(pair[1]);
+    }
+    return byte;
+}
+
 std::size_t encode_glyph(CharacterSet set, char32_t glyph, char out[4]) {
     if (is_control(glyph)) {
         out[0] = '?';

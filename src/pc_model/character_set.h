@@ -20,6 +20,10 @@ enum class CharacterSet { utf8, latin1, latin9, ascii };
 // run with no locale set are UTF-8 nearly everywhere today.
 CharacterSet character_set_named(std::string_view codeset, bool c_locale);
 
+// The character an 8-bit set has for `byte` (0x80-0xFF: a C1 control
+// for 0x80-0x9F), or -1 where the set is no 8-bit one (UTF-8, ASCII).
+int character_of_byte(CharacterSet set, unsigned char byte);
+
 // The bytes for `glyph` (1-4), written to `out`.
 std::size_t encode_glyph(CharacterSet set, char32_t glyph, char out[4]);
 void append_glyph(std::string& out, CharacterSet set, char32_t glyph);

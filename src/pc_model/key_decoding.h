@@ -1,7 +1,9 @@
 // Terminal key bytes to PC key codes. An arrow, Home, End, PgUp, PgDn, Ins,
-// Del or F1-F12 sequence gives 0, then the PC scan code at the next take;
-// a lone ESC (nothing follows in time) is 27; a UTF-8 character gives its
-// CP437 code ('?' when the code page has none); unknown sequences give 27.
+// Del, F1-F12 or Shift-Tab sequence, with Shift, Ctrl or Alt too, and Alt
+// with a letter or a digit (ESC, then it), give 0, then the PC's scan code
+// for that key at the next take; a lone ESC (nothing follows in time) is
+// 27; a UTF-8 character gives its CP437 code ('?' when the code page has
+// none); unknown sequences give 27.
 #pragma once
 
 #include <cstddef>

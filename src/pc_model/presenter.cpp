@@ -25,16 +25,17 @@ Attribute visible_attribute(Attribute attribute, bool colour) {
 }
 
 // What the terminal can show of an attribute: nothing where its dialect
-// has none.
+// has none, blink alone where its kind has no colours.
 Attribute shown_attribute(const TerminalView& view, Attribute attribute, bool colour) {
-    return sequences(view).put_attribute == nullptr ? default_attribute : visible_attribute(attribute, colour);
+    if (sequences(view).put_attribute == nullptr) return default_attribute;
+    return visible_attribute(attribute, colour && view.colours > 0);
 }
 
 void put_attribute(const TerminalView& view, Attribute attribute, std::string& frame) {
     const auto put = sequences(view).put_attribute;
     if (put == nullptr) return;
     char sequence[max_cursor_sequence];
-    frame.append(sequence, put(sequence, attribute));
+    frame.append(sequence, put(sequence, attribute, view.colours));
 }
 
 // A short stretch of unchanged cells on the same row costs fewer bytes
@@ -51,6 +52,24 @@ void bridge_gap(const Cell* model_row, TerminalView& view, int row, int column, 
     view.cursor_column = column;
 }
 
+// The terminal's rows `lines` up, by line feeds at its last row: the
+// lines that leave its top go to its history as they stand.
+void scroll_terminal(TerminalView& view, int lines, std::string& frame) {
+    if (view.attribute != default_attribute) {
+        put_attribute(view, default_attribute, frame);
+        view.attribute = default_attribute;
+    }
+    move_to(view, view.terminal_rows - 1, 0, frame);
+    frame.append(static_cast<std::size_t>(lines), '\n');
+    view.cursor_row = view.terminal_rows - 1;
+    view.cursor_column = 0;
+    const int kept = view.terminal_rows < screen_rows ? view.terminal_rows : screen_rows;
+    for (int r = 0; r < kept; ++r) {
+        for (int c = 0; c < screen_columns; ++c)
+            view.cells[r][c] = r + lines < kept ? view.cells[r + lines][c] : Cell{};
+    }
+}
+
 }  // namespace
 
 void view_resize(TerminalView& view, int columns, int rows) {
@@ -65,13 +84,14 @@ void view_scroll(TerminalView& view, int top) {
     top = top < 0 ? 0 : top >= screen_rows ? screen_rows - 1 : top;
     if (top == view.top) return;
     view.top = top;
-    view.valid = false;
+    // In place, the next frame scrolls the terminal down, or redraws up.
+    if (view.use_alternate) view.valid = false;
 }
 
-std::string sgr_sequence(Attribute attribute, bool colour) {
+std::string sgr_sequence(Attribute attribute, bool colour, int colours) {
     char sequence[max_cursor_sequence];
-    return {sequence,
-            terminal_sequences(TerminalDialect::ansi).put_attribute(sequence, visible_attribute(attribute, colour))};
+    return {sequence, terminal_sequences(TerminalDialect::ansi)
+                          .put_attribute(sequence, visible_attribute(attribute, colour && colours > 0), colours)};
 }
 
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame) {
@@ -81,6 +101,18 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
         view.alternate = true;
         view.valid = false;
     }
+    if (view.valid && !view.use_alternate) {
+        // Signed: a model whose count went back (a new owned screen) redraws.
+        const long long lines = static_cast<long long>(model.scrolled_total) -
+                                static_cast<long long>(view.scrolled_seen) + (view.top - view.shown_top);
+        if (lines > 0) {
+            scroll_terminal(view, static_cast<int>(lines < view.terminal_rows ? lines : view.terminal_rows), frame);
+        } else if (lines < 0) {
+            view.valid = false;
+        }
+    }
+    view.scrolled_seen = model.scrolled_total;
+    view.shown_top = view.top;
     if (!view.valid) {
         frame += dialect.clear;
         for (auto& row : view.cells) {
@@ -119,8 +151,8 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     const int column = model.column - 1;
     const bool show = model.shape == CursorShape::normal && row >= 0 && row < rows && column < columns;
     if (show) move_to(view, row, column, frame);
-    // A dialect without cursor visibility shows it always.
-    if (!dialect.hide_cursor.empty() && view.cursor_visible != (show ? 1 : 0)) {
+    // A dialect or kind without cursor visibility shows it always.
+    if (!dialect.hide_cursor.empty() && view.cursor_visibility && view.cursor_visible != (show ? 1 : 0)) {
         frame += show ? dialect.show_cursor : dialect.hide_cursor;
         view.cursor_visible = show ? 1 : 0;
     }

@@ -26,26 +26,36 @@ struct TerminalView {
     CharacterSet character_set = CharacterSet::utf8;  // what the terminal shows
     int top = 0;                                      // the model's row (from 0) on the terminal's first row
     TerminalDialect dialect = TerminalDialect::ansi;  // the sequences it reads
+    int colours = 16;                                 // its kind's (terminal_kinds.h); 0: none sent
+    // Drawn in place: the model's scrolled lines and top at the last frame.
+    std::size_t scrolled_seen = 0;
+    int shown_top = 0;
+    bool cursor_visibility = true;  // its kind hides and shows the cursor
+    bool automatic_margins = true;  // its kind wraps a line at the window's edge
 };
 
 // A new terminal size: the model's top left part that fits is shown.
 void view_resize(TerminalView& view, int columns, int rows);
-// The model's rows from `top` (from 0) on are shown; a change redraws.
+// The model's rows from `top` (from 0) on are shown; a change redraws,
+// except that drawn in place a view that goes down scrolls the terminal.
 void view_scroll(TerminalView& view, int top);
 // The next frame redraws the whole screen (resize, continue after a stop).
 void view_invalidate(TerminalView& view);
 
-// The ANSI (SGR) sequence that selects `attribute`; without colour only
-// blink survives (for NO_COLOR).
-std::string sgr_sequence(Attribute attribute, bool colour);
+// The ANSI (SGR) sequence that selects `attribute` on a kind of
+// `colours`; without colour only blink survives (for NO_COLOR).
+std::string sgr_sequence(Attribute attribute, bool colour, int colours = 16);
 
 // Appends to `frame` the bytes that turn the view into the model, enters
 // the alternate screen first if needed (where there is one; else the
-// first frame clears the screen and draws in place), rings the model's
+// first frame clears the screen and draws in place, and rows that move up,
+// the model scrolled or the view gone down, move up on the terminal by
+// line feeds at its last row, never drawn twice), rings the model's
 // pending bells, and leaves the cursor where the model has it (hidden
 // when the model's shape is hidden or the cursor is off the terminal).
 // In the view's dialect (terminal_sequences.h): what the dialect lacks,
-// attributes or the cursor's visibility, is not sent.
+// attributes or the cursor's visibility, is not sent, nor what the kind's
+// entry lacks (colours, the bright ones, the cursor's visibility).
 void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std::string& frame);
 
 }  // namespace pc_model

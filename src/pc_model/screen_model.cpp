@@ -21,6 +21,7 @@ void scroll_up(ScreenModel& model, Attribute fill) {
         for (int c = 0; c < screen_columns; ++c) model.cells[r - 1][c] = model.cells[r][c];
     }
     for (int c = 0; c < screen_columns; ++c) model.cells[screen_rows - 1][c] = Cell{U' ', fill};
+    if (model.flow_row > 1) --model.flow_row;
 }
 
 // The scrolled-in row takes the attribute of the cell under the cursor, as
@@ -63,6 +64,7 @@ void model_clear(ScreenModel& model) {
     }
     model.column = 1;
     model.row = 1;
+    model.flow_row = 1;
     model.changed = true;
 }
 
@@ -75,6 +77,7 @@ void model_move(ScreenModel& model, int column, int row) {
     if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
     model.column = column;
     model.row = row;
+    model.flow_row = row;
     model.changed = true;
 }
 

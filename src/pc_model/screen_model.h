@@ -45,6 +45,9 @@ struct ScreenModel {
     unsigned char scrollback_length[scrollback_lines];  // columns up to the last written cell
     std::size_t scrolled_total = 0;                     // lines kept since the ring was emptied
     bool keep_scrollback = false;
+    // The row (from 1) from which the text has flowed since the last move
+    // or clear: the lines printed one after another, as the closing ones.
+    int flow_row = 1;
     unsigned pending_bells = 0;
     bool changed = false;  // set by every change the presenter must show
 };

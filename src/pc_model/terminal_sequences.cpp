@@ -29,16 +29,6 @@ std::size_t put_ansi_address(char* to, int row, int column) {
     return used;
 }
 
-// ESC [ rows A.
-std::size_t put_ansi_up(char* to, int rows) {
-    std::size_t used = 0;
-    to[used++] = '\x1b';
-    to[used++] = '[';
-    used += put_number(to + used, rows);
-    to[used++] = 'A';
-    return used;
-}
-
 // ESC Y, then row and column from 0, each plus 32.
 std::size_t put_vt52_address(char* to, int row, int column) {
     to[0] = '\x1b';
@@ -52,9 +42,10 @@ std::size_t put_vt52_address(char* to, int row, int column) {
 // against ANSI's (red 1, green 2, yellow 3, blue 4, magenta 5, cyan 6).
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// SGR: reset, then blink, the foreground (bright from 90) and the
-// background where they are not the terminal's own.
-std::size_t put_sgr(char* to, Attribute attribute) {
+// SGR: reset, then blink, the foreground (bright from 90, or bold and the
+// colour where only eight are listed) and the background where they are
+// not the terminal's own.
+std::size_t put_sgr(char* to, Attribute attribute, int colours) {
     std::size_t used = 0;
     for (const char c : std::string_view("\x1b[0")) to[used++] = c;
     if (attribute & 0x80) {
@@ -63,8 +54,13 @@ std::size_t put_sgr(char* to, Attribute attribute) {
     }
     if (!(attribute & default_foreground)) {
         const int foreground = attribute & 0x0F;
+        const bool bright = (foreground & 8) != 0;
+        if (bright && colours < 16) {
+            to[used++] = ';';
+            to[used++] = '1';
+        }
         to[used++] = ';';
-        to[used++] = (foreground & 8) ? '9' : '3';
+        to[used++] = bright && colours >= 16 ? '9' : '3';
         to[used++] = static_cast<char>('0' + ansi_colour[foreground & 7]);
     }
     if (!(attribute & default_background)) {
@@ -76,18 +72,14 @@ std::size_t put_sgr(char* to, Attribute attribute) {
     return used;
 }
 
-// A VT52 has no alternate screen, whose end is the only place that moves
-// the cursor up.
-std::size_t put_no_up(char*, int) { return 0; }
-
 // Indexed by TerminalDialect.
 constexpr TerminalSequences dialects[] = {
     // ansi: ANSI X3.64 and the xterm private modes (cursor, alternate screen).
     {"\x1b[0m\x1b[H\x1b[2J", "\x1b[0m", "\x1b[?25h", "\x1b[?25l", "\x1b[?1049h", "\x1b[?1049l", "\x1b[J",
-     put_ansi_address, put_ansi_up, put_sgr},
+     put_ansi_address, put_sgr},
     // vt52: its own addressing and clear; no attributes, no cursor
     // visibility, no alternate screen.
-    {"\x1bH\x1bJ", "", "", "", "", "", "\x1bJ", put_vt52_address, put_no_up, nullptr},
+    {"\x1bH\x1bJ", "", "", "", "", "", "\x1bJ", put_vt52_address, nullptr},
 };
 
 }  // namespace

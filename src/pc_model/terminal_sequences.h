@@ -29,13 +29,11 @@ struct TerminalSequences {
     // The cursor to `row`, `column` (from 0) into `to`
     // (max_cursor_sequence bytes); returns the length.
     std::size_t (*put_cursor_address)(char* to, int row, int column);
-    // The cursor `rows` (1 or more) up into `to`; 0 where the dialect
-    // cannot (it is only used from the alternate screen).
-    std::size_t (*put_cursor_up)(char* to, int rows);
     // The sequence that selects `attribute` (default_foreground and
-    // default_background: the terminal's own colours) into `to`; null
-    // where the dialect has no attributes.
-    std::size_t (*put_attribute)(char* to, Attribute attribute);
+    // default_background: the terminal's own colours) into `to`, on a kind
+    // of `colours` (terminal_kinds.h: 16 shows a bright foreground as its
+    // own colour, 8 as bold); null where the dialect has no attributes.
+    std::size_t (*put_attribute)(char* to, Attribute attribute, int colours);
 };
 
 // The row of `dialect`.

@@ -107,6 +107,11 @@ for path in "$template"/* "$template"/-S; do
     lower_count[$name]=$(tr -cd a-z < "$path" | wc -c)
 done
 
+# shown_name NAME: NAME as a message shows it. The one byte of the strays
+# that is not ASCII, 0xE9, is no UTF-8 on its own: it shows as code page
+# 437's glyph for it, Θ (the program reads the C locale as UTF-8).
+shown_name() { printf '%s' "${1//$'\xe9'/$'\xce\x98'}"; }
+
 # predict ARGS...: the model. The option scan over the arguments (letters
 # of "tTkKI:i:O:o:Ss", clusters, attached and detached names, rejections,
 # and the end at "--", "-" or the first argument that is no option), then
@@ -161,11 +166,11 @@ predict() {
     elif [ -z "$output" ]; then
         status=2 message="You Did not enter a output file name"
     elif [ -z "${file_sum[$input]:-}" ]; then
-        status=1 message=" Failed to open input file $input."
+        status=1 message=" Failed to open input file $(shown_name "$input")."
     elif [ "$output" = sub ] || [ "$output" = "$input" ] || { [[ $output == */* ]] && [ "${output%/*}" != sub ]; }; then
         # A directory, the input itself, or a name in a folder that does not
         # exist (no/such/dir/f, or /such/dir/f once a letter took the "no").
-        status=1 message=" Failed to open output file $output."
+        status=1 message=" Failed to open output file $(shown_name "$output")."
     else
         status=0 elapsed=$display_off count=${lower_count[$input]}
         after[$output]=${upper_sum[$input]}

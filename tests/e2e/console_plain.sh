@@ -58,7 +58,8 @@ check "progress through a pipe: output size independent of input size ($small_si
 # --- in a terminal ---
 head -c 200000 /dev/zero | tr '\0' 'c' > term.txt
 
-# NO_COLOR set and not empty turns colour off; empty, it counts as unset.
+# NO_COLOR set and not empty turns colour off; empty, it counts as unset
+# (on a kind whose entry lists 16 colours and more).
 # Every run is an ordinary one: the terminal's modes are as found after it.
 #   what | environment | colour
 colour_cases=("NO_COLOR unset|env -u NO_COLOR|yes" "NO_COLOR empty|env NO_COLOR=|yes"
@@ -69,7 +70,7 @@ for entry in "${colour_cases[@]}"; do
     n=$((n + 1))
     rm -f modes.before modes.after
     term_start 80 25 "while [ ! -e run$n.raw ]; do sleep 0.05; done; stty -g > modes.before; \
-$environment '$TARNOVAL' -I term.txt -O term.up; status=\$?; stty -g > modes.after; (exit \$status)"
+TERM=xterm-256color $environment '$TARNOVAL' -I term.txt -O term.up; status=\$?; stty -g > modes.after; (exit \$status)"
     term_record "$WORK/run$n.raw"
     term_wait_for "[exit 0]" 20
     term_stop

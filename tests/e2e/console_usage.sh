@@ -53,12 +53,22 @@ if term_wait_for "[exit 0]" 5; then
 fi
 term_stop
 
-# --- one arrow key ends both waits; Ctrl-C is an ordinary key ---
-start_usage 80 25
-term_keys Up
-check "arrow: both waits end" term_wait_for "[exit 0]" 5
-check "arrow: page 2 was shown" term_wait_for "Introduction" 1
-term_stop
+# --- one extended key of the PC ends both waits, whichever it is (as
+# tmux sends them: xterm's forms, modifiers in the parameters, Alt as a
+# leading ESC); Ctrl-C is an ordinary key ---
+ended() { term_screen | grep -qxF "[exit 0]"; }
+for key in Up BTab C-Up M-Down S-Left C-Right F1 C-F1 M-F2 S-F5 C-F10 F11 F12 S-F12 IC DC C-DC Home M-End PPage \
+    M-x M-a; do
+    start_usage 80 25
+    term_keys "$key"
+    if poll_until 5 ended; then
+        check "$key: page 2 was shown" term_wait_for "Introduction" 1
+    else
+        fail "$key: only one wait ended"
+        term_keys y
+    fi
+    term_stop
+done
 start_usage 80 25
 term_keys C-c
 term_wait_for "Introduction" 5

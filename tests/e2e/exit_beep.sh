@@ -134,15 +134,31 @@ exec 7>&-
 check_beep "breaks through the ending" breaks.wav
 
 # On a terminal that is no virtual console a bell stands for the speaker:
-# one beep, one bell, with the display on and off.
-for mode in -S ""; do
-    term_start 80 25 "while [ ! -e bell$mode.raw ]; do sleep 0.05; done; '$TARNOVAL' $mode -T -I in.txt -O out.txt"
-    term_record "$WORK/bell$mode.raw"
-    if term_wait_for "[exit 0]" 20; then
-        expect_eq "terminal ($mode): one bell for one beep" 1 "$(tr -cd '\a' < "bell$mode.raw" | wc -c)"
-    fi
-    term_stop
-done
+# one beep, one bell, with the display on and off, whatever TERM says
+# (dumb and every other entry list the bell; unset, a terminal has one
+# too), on standard output or, when that is a file, on standard error;
+# none where neither is a terminal.
+# label;environment;redirection;bells
+row=0
+while IFS=';' read -r label environment redirection bells; do
+    row=$((row + 1))
+    for mode in -S ""; do
+        raw="$WORK/bell-$row$mode.raw"
+        term_start 80 25 "while [ ! -e '$raw' ]; do sleep 0.05; done; $environment '$TARNOVAL' $mode -T -I in.txt -O out.txt $redirection"
+        term_record "$raw"
+        if term_wait_for "[exit 0]" 20; then
+            expect_eq "$label ($mode): bells for one beep" "$bells" "$(tr -cd '\a' < "$raw" | wc -c)"
+        fi
+        term_stop
+    done
+done << 'CASES'
+TERM as tmux sets it;env;;1
+TERM=dumb;env TERM=dumb;;1
+TERM unset;env -u TERM;;1
+standard output a pipe;env;| cat;1
+TERM=dumb, standard output a file;env TERM=dumb;> bell.out;1
+neither a terminal;env;> bell.out 2>&1;0
+CASES
 
 # Without -T the speaker stays silent.
 TARNOVAL_SPEAKER_WAV="$WORK/silent.wav" bounded 5 "$TARNOVAL" -S -I in.txt -O out.txt > silent.out 2>&1 < /dev/null

@@ -95,8 +95,15 @@ others=("a folder the user may not write|555|none|Permission denied"
         "an existing output the user may write but not read|777|200|the copy cannot be read back")
 chmod 755 "$WORK"
 mkdir -m 777 open
+# Running as another user needs root (the right to change the user id).
+other_user=no
+if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then other_user=yes; fi
 for row in "${others[@]}"; do
     IFS='|' read -r what folder_mode output_mode reason <<< "$row"
+    if [ "$other_user" = no ]; then
+        echo "skipped: $what (running as another user needs root)"
+        continue
+    fi
     rm -rf folder open/out.bin
     mkdir folder
     cp master.bin folder/in.bin
@@ -114,7 +121,8 @@ for row in "${others[@]}"; do
     check "$what: copy whole" cmp -s expected.bin open/out.bin
     expect_eq "$what: said why" "Input file folder/in.bin not deleted: $reason." "$(cat other_user.err)"
 done
-chmod 700 folder "$WORK"
+[ ! -d folder ] || chmod 700 folder
+chmod 700 "$WORK"
 rm -rf folder open
 
 # --- a failed write keeps the input ---
@@ -466,6 +474,8 @@ check "input ends before its size: input kept" cmp -s master.bin in.bin
 check "input ends before its size: reported" grep -qxF "tarnoval: in.bin: the file ended before its size" short.err
 expect_eq "a file of /proc, whose size is no promise: status" 0 \
     "$(bounded 10 "$TARNOVAL" -S -I /proc/self/status -O proc.out > /dev/null 2>&1 < /dev/null; echo $?)"
+# The copy took the input's mode, 0444, which only root may write over.
+rm -f proc.out
 # The kernel's own files state a size they need not hold: a sysfs file
 # states a page and holds a line; a /proc file with a size of its own is
 # ended early by the preload library. Each is copied as far as it goes.

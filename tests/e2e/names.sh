@@ -1,6 +1,6 @@
 # Odd file names: each works, or fails with the ordinary message; a message
-# shows the name as typed (through a pipe byte for byte), and on a terminal
-# a name's control bytes never act on the terminal.
+# shows a plain name as typed, and a name's control bytes never act on the
+# terminal.
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 
@@ -32,8 +32,10 @@ for name in "${names[@]}"; do
     check "$shown: no complaint about the option" bash -c "! grep -q 'Invalid argument' run.out"
 done
 
-# --- the ordinary message, the name byte for byte, through a pipe ---
-for name in "${names[@]}" "$too_long_component" "$long_dir/$long_dir/x"; do
+# --- the ordinary message, the name byte for byte, through a pipe (a name
+# whose bytes a terminal could take for controls, or that are not UTF-8,
+# shows otherwise: names_shown.sh) ---
+for name in "with space.txt" "-dash.txt" "--" "$long_name" "$too_long_component" "$long_dir/$long_dir/x"; do
     shown=$(printf '%q' "$name" | head -c 60)
     bounded 5 "$TARNOVAL" -S -I "missing/$name" -O out.txt > run.out 2> run.err < /dev/null
     expect_eq "missing $shown: status" 1 "$?"

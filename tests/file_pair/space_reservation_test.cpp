@@ -21,10 +21,10 @@ namespace {
 
 constexpr std::int64_t length = 4 * 1024 * 1024;
 
-blkcnt_t blocks_after_reserving(int fd) {
+blkcnt_t blocks_after_reserving(int fd, std::int64_t reserved = length) {
     file_pair::OutputFile output;
     output.fd = fd;
-    file_pair::reserve_space(output, length);
+    file_pair::reserve_space(output, reserved);
     struct stat info {};
     EXPECT_EQ(::fstat(fd, &info), 0);
     EXPECT_EQ(info.st_size, 0) << "a reservation must leave the size as written";
@@ -53,6 +53,23 @@ TEST(SpaceReservation, Ext4FileGetsTheLengthReserved) {
         GTEST_SKIP() << "/tmp is not ext4 here";
     }
     EXPECT_GE(blocks_after_reserving(fd) * 512, length);
+    ::close(fd);
+}
+
+// A short copy gets none: there the reservation costs more than it saves.
+TEST(SpaceReservation, Ext4FileShorterThan64KiBGetsNone) {
+    char pattern[] = "/tmp/tarnoval-reservation.XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::unlink(pattern);
+    struct statfs where {};
+    ASSERT_EQ(::fstatfs(fd, &where), 0);
+    if (static_cast<std::uint32_t>(where.f_type) != EXT4_SUPER_MAGIC) {
+        ::close(fd);
+        GTEST_SKIP() << "/tmp is not ext4 here";
+    }
+    EXPECT_EQ(blocks_after_reserving(fd, 64 * 1024 - 1), 0);
+    EXPECT_GE(blocks_after_reserving(fd, 64 * 1024) * 512, 64 * 1024);
     ::close(fd);
 }
 

@@ -55,5 +55,44 @@ TEST(TerminalKinds, AlternateScreenAndDialectByType) {
     }
 }
 
+// What each kind's terminfo entry lists of colours (colors: none, 8, 16
+// or more) and of the cursor's visibility (civis), as infocmp shows it;
+// a variant's name says its colours where the table has no row for it.
+TEST(TerminalKinds, ColoursAndCursorVisibilityAsTheEntryLists) {
+    const struct {
+        std::string_view term;
+        int colours;
+        bool civis;
+    } cases[] = {
+        // clang-format off
+        {"vt100", 0, false}, {"vt102", 0, false}, {"vt220", 0, true}, {"vt320", 0, true}, {"sun", 0, false},
+        {"vt52", 0, false}, {"xterm-mono", 0, false}, {"linux-m", 0, true}, {"ansi-m", 0, false},
+        {"linux", 8, true}, {"ansi", 8, false}, {"cons25", 8, false}, {"pcansi", 8, false}, {"wsvt25", 8, true},
+        {"xterm", 8, true}, {"screen", 8, true}, {"tmux", 8, true}, {"rxvt", 8, true}, {"sun-color", 8, false},
+        {"linux-16color", 16, true}, {"xterm-256color", 16, true}, {"screen-256color", 16, true},
+        {"tmux-256color", 16, true}, {"rxvt-unicode-256color", 16, true}, {"xterm-direct", 16, true},
+        {"vt52-256color", 0, false},  // a VT52 shows no colour whatever the name says
+        // clang-format on
+    };
+    for (const auto& item : cases) {
+        const TerminalKind kind = terminal_kind(item.term, CharacterSet::utf8);
+        EXPECT_EQ(kind.colours, item.colours) << item.term;
+        EXPECT_EQ(kind.cursor_visibility, item.civis) << item.term;
+        // Every listed entry but the VT52's has am.
+        EXPECT_EQ(kind.automatic_margins, kind.dialect != TerminalDialect::vt52) << item.term;
+    }
+}
+
+// In a GNU screen window its own types are drawn on in place (its default
+// setup ignores the alternate screen); nothing else changes there.
+TEST(TerminalKinds, GnuScreensTypesDrawnInPlaceInItsWindows) {
+    for (const std::string_view term : {"screen", "screen-256color", "screen.xterm-256color"}) {
+        EXPECT_FALSE(terminal_kind(term, CharacterSet::utf8, true).alternate_screen) << term;
+        EXPECT_TRUE(terminal_kind(term, CharacterSet::utf8, false).alternate_screen) << term;
+    }
+    EXPECT_TRUE(terminal_kind("xterm-256color", CharacterSet::utf8, true).alternate_screen);
+    EXPECT_TRUE(terminal_kind("tmux-256color", CharacterSet::utf8, true).alternate_screen);
+}
+
 }  // namespace
 }  // namespace pc_model

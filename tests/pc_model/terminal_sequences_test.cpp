@@ -43,14 +43,15 @@ TEST(TerminalSequences, AddressingInEachDialect) {
         EXPECT_EQ(written([&](char* to) { return vt52.put_cursor_address(to, item.row, item.column); }), item.vt52)
             << item.row << "," << item.column;
     }
-    EXPECT_EQ(written([&](char* to) { return ansi.put_cursor_up(to, 1); }), "\x1b[1A");
-    EXPECT_EQ(written([&](char* to) { return ansi.put_cursor_up(to, 12345); }), "\x1b[12345A");
 }
 
 TEST(TerminalSequences, TheLongestAttributeFits) {
     // Blink, a bright foreground and a background: every part at once.
-    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE); }),
+    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE, 16); }),
               "\x1b[0;5;93;41m");
+    // Eight colours: the bright foreground as bold.
+    EXPECT_EQ(written([](char* to) { return terminal_sequences(TerminalDialect::ansi).put_attribute(to, 0xCE, 8); }),
+              "\x1b[0;5;1;33;41m");
     // A dialect without attributes has no writer for them.
     EXPECT_EQ(terminal_sequences(TerminalDialect::vt52).put_attribute, nullptr);
 }

@@ -60,6 +60,14 @@
 //   TARNOVAL_TEST_SLOW_READ_MS=N       every read of it takes N milliseconds
 //   TARNOVAL_TEST_SLOW_READ_CHUNK=N    and gives at most N bytes (0: no limit)
 //   TARNOVAL_TEST_SLOW_READ_LOG=FILE   gets a line "read K" as read K begins
+//
+// What reaches the terminal, and when, for the pace of the frames:
+//
+//   TARNOVAL_TEST_TIMED_LOG=FILE       gets a line "US read K" as read K of
+//                                      the slow file begins and "US tty N"
+//                                      for every write of N bytes to a
+//                                      terminal (US: microseconds of a
+//                                      clock the clock preload leaves alone)
 
 // The C library's fortified inline read and open would clash with the
 // definitions here.
@@ -144,6 +152,17 @@ void slow_read_log(long long number) {
     if (length > 0) append_to_log("TARNOVAL_TEST_SLOW_READ_LOG", std::string_view(line, static_cast<size_t>(length)));
 }
 
+// A line "US WHAT N" in the timed log, if there is one.
+void timed_log(const char* what, long long number) {
+    if (std::getenv("TARNOVAL_TEST_TIMED_LOG") == nullptr) return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+    const long long us = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%lld %s %lld\n", us, what, number);
+    if (length > 0) append_to_log("TARNOVAL_TEST_TIMED_LOG", std::string_view(line, static_cast<size_t>(length)));
+}
+
 void slow_read_closed(int fd) {
     if (fd >= 0 && fd == slow_fd.load()) slow_fd = -1;
 }
@@ -153,6 +172,7 @@ void slow_read_closed(int fd) {
 size_t slow_read_wait(int fd, size_t count) {
     if (fd < 0 || fd != slow_fd.load()) return count;
     slow_read_log(++slow_reads);
+    timed_log("read", slow_reads.load());
     const long long ms = setting("TARNOVAL_TEST_SLOW_READ_MS");
     timespec delay{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
@@ -268,6 +288,11 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
     if (allowed < 0) return -1;
     const ssize_t put = real(fd, buffer, static_cast<size_t>(allowed));
     if (put > 0 && fd == watched_fd.load()) passed += put;
+    if (put > 0 && std::getenv("TARNOVAL_TEST_TIMED_LOG") != nullptr) {
+        const int saved_errno = errno;  // isatty sets it for any other file
+        if (::isatty(fd) == 1) timed_log("tty", put);
+        errno = saved_errno;
+    }
     return put;
 }
 

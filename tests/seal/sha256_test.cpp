@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include <cpuid.h>
 #endif
 
+#include "cpu/cpu_features.h"
 #include "seal/sha256.h"
 #include "seal/sha256_kernels.h"
 
@@ -173,6 +175,27 @@ TEST(Sha256, X86SupportIsWhatTheProcessorReports) {
     const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
     ASSERT_NE(__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx), 0);
     EXPECT_EQ(seal::sha256::x86_sha_supported(), ssse3_and_sse41 && (ebx & bit_SHA) != 0);
+}
+#endif
+
+#if defined(TARNOVAL_LIBC_CPU_FEATURES)
+// The SHA kernel runs SSSE3 and SSE4.1 instructions too. Run by the entries
+// that mask one of them through the C library's tunable (present, not
+// active; TARNOVAL_TEST_MASKED names it): the portable kernel runs then.
+TEST(Sha256Masked, LeavesTheShaKernelWhereAFeatureItUsesIsMasked) {
+    const char* masked = std::getenv("TARNOVAL_TEST_MASKED");
+    if (masked == nullptr) GTEST_SKIP() << "run by the masked entries";
+    if (CPU_FEATURE_ACTIVE(SHA) == 0) GTEST_SKIP() << "no SHA extensions on this processor";
+    const bool ssse3 = std::string_view(masked) == "SSSE3";
+    const bool present = ssse3 ? CPU_FEATURE_PRESENT(SSSE3) != 0 : CPU_FEATURE_PRESENT(SSE4_1) != 0;
+    const bool active = ssse3 ? CPU_FEATURE_ACTIVE(SSSE3) != 0 : CPU_FEATURE_ACTIVE(SSE4_1) != 0;
+    ASSERT_TRUE(present && !active) << masked << " is not masked here";
+    EXPECT_FALSE(seal::sha256::x86_sha_supported());
+    seal::sha256::Context context;
+    seal::sha256::init(context);
+    EXPECT_NE(context.compress, &seal::sha256::compress_x86_sha);
+    seal::sha256::update(context, as_bytes("abc"));
+    EXPECT_EQ(hex(seal::sha256::finish(context)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 #endif
 

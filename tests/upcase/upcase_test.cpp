@@ -13,7 +13,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include "cpu/cpu_features.h"
 #include "upcase/upcase.h"
 #include "support/temporary_folder.h"
 #include "upcase/upcase_kernels.h"
@@ -189,6 +192,40 @@ TEST(UpcaseBlock, SupportIsWhatTheProcessorReports) {
             EXPECT_EQ(kernel.supported, __builtin_cpu_supports("sse2") != 0);
         }
     }
+}
+#endif
+
+#if defined(TARNOVAL_LIBC_CPU_FEATURES)
+// A processor with AVX2 on a system that has not enabled it (the C
+// library's record has it present, not active): its instructions are
+// illegal there. Run by the entries that make it so (the C library's
+// tunable; an emulated processor without XSAVE), which set
+// TARNOVAL_TEST_AVX2_MASKED: a mask that did not take fails, not skips.
+bool avx2_masked_here() {
+    if (std::getenv("TARNOVAL_TEST_AVX2_MASKED") == nullptr) return false;
+    return CPU_FEATURE_PRESENT(AVX2) != 0;
+}
+
+TEST(UpcaseMasked, ChoosesSse2WhereAvx2IsNotEnabled) {
+    if (!avx2_masked_here()) GTEST_SKIP() << "run by the entries that mask AVX2, on a processor that has it";
+    ASSERT_FALSE(CPU_FEATURE_ACTIVE(AVX2)) << "AVX2 is not masked here";
+    EXPECT_STREQ(upcase::chosen_kernel().name, "sse2");
+    expect_matches_tr(upcase::upcase_block);
+}
+
+// Where TARNOVAL_TEST_AVX2_ILLEGAL is set too (the emulated processor), the
+// stand-in is shown faithful: the AVX2 kernel itself dies there.
+TEST(UpcaseMaskedDeathTest, Avx2IsAnIllegalInstructionThere) {
+    if (!avx2_masked_here() || std::getenv("TARNOVAL_TEST_AVX2_ILLEGAL") == nullptr) {
+        GTEST_SKIP() << "run on the emulated processor without XSAVE";
+    }
+    const auto kernels = upcase::upcase_kernels();
+    const auto avx2 = std::find_if(kernels.begin(), kernels.end(), [](const upcase::UpcaseKernel& kernel) {
+        return std::string(kernel.name) == "avx2";
+    });
+    ASSERT_NE(avx2, kernels.end());
+    Bytes bytes(256, 'a');
+    EXPECT_EXIT(avx2->convert(bytes), testing::KilledBySignal(SIGILL), "");
 }
 #endif
 
