@@ -10,7 +10,9 @@
 # the two quietest), BENCH_SVG (where the plot goes, default bench-speed.svg
 # beside the program), BENCH_BIG=1 (adds 1 GiB and 4 GiB runs; needs 10 GiB
 # free), BENCH_QUICK=1 (a smoke run: 8 MiB, 3 rounds), BENCH_REPORT (where
-# the report is kept as well, default bench-report.txt beside the program).
+# the report is kept as well, default bench-report.txt beside the program),
+# BENCH_DELETE=1 (adds -K against the careful script, bench/delete_rounds.sh;
+# needs 4 GiB free and 3 GiB of memory).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,7 +45,7 @@ bash "$here/../tools/setup_deps.sh" bench >&2  # g++, pv, script, /usr/bin/time,
 
 work=$(mktemp -d "$base/tarnoval-bench.XXXXXX")
 cleanup() {
-    if [ -n "${BENCH_IN_NAMESPACE:-}" ]; then umount "$work/tmpfs" 2> /dev/null || true; fi
+    if [ -n "${BENCH_IN_NAMESPACE:-}" ]; then umount "$work/tmpfs" "$work/delete-tmpfs" 2> /dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -292,6 +294,13 @@ if [ "$big" = 1 ]; then
     sweep+=(text1g.txt text4g.txt)
 fi
 
+# -K against the careful script a user would write, in rounds of its own.
+delete_report=""
+if [ "${BENCH_DELETE:-0}" = 1 ]; then
+    . "$here/delete_rounds.sh"
+    delete_report=$(delete_rounds)
+fi
+
 echo "measuring peak memory ..." >&2
 memory_files=(one.txt text.txt random.bin)
 [ "$big" = 1 ] && memory_files+=(text4g.txt)
@@ -315,4 +324,5 @@ python3 "$here/report.py" --times times.tsv --sizes sizes.tsv --memory memory.ts
     --idle "$idle_start" --idle-end "$(idle_share)" --command "$command_line" --program "$program" \
     --source "$source_tree" --duration "$(($(date +%s) - started))" --locale "$(env | grep -E '^(LC_ALL|LC_CTYPE|LANG)=.' | sort | tr '\n' ' ' || true)" \
     | tee "$report"
+if [ -n "$delete_report" ]; then printf '%s\n' "$delete_report" | tee -a "$report"; fi
 echo "The report is also in $report" >&2

@@ -26,8 +26,19 @@ void delete_input_as_asked(const RunState& run) {
     const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.files.input, run.files.output,
                                                                          run.input_name);
     const char* reason = deletion.error != 0 ? std::strerror(deletion.error) : file_pair::kept_reason(deletion.verdict);
-    if (reason != nullptr) {
+    if (deletion.error == 0 && deletion.verdict == file_pair::DeletionVerdict::copy_folder_unreadable) {
+        // Which folder: the one of the file, wherever the name given led.
+        console::err("Input file %s not deleted: the copy's folder %s cannot be read to be synced.\n",
+                     console::shown_name(run.input_name).c_str(),
+                     console::shown_name(run.files.output.directory_name).c_str());
+    } else if (reason != nullptr) {
         console::err("Input file %s not deleted: %s.\n", console::shown_name(run.input_name).c_str(), reason);
+    }
+    // The file found under the name when it was renamed aside could not
+    // be put back: another one has taken the name since.
+    if (!deletion.left_as.empty()) {
+        console::err("The file that stood as %s is now %s in its folder.\n",
+                     console::shown_name(run.input_name).c_str(), deletion.left_as.c_str());
     }
 }
 

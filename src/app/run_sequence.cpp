@@ -19,6 +19,7 @@
 #include "progress/run_timing.h"
 #include "app/run_state.h"
 #include "screen_header/screen_header.h"
+#include "upcase/upcase.h"
 
 namespace app {
 namespace {
@@ -27,11 +28,13 @@ constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
 
 // What the files need of the console: a break ends a blocked open, read or
 // write; a full pipe is waited for through the console, which answers a
-// resize meanwhile; the stand-ins on closed standard descriptors.
+// resize meanwhile; the stand-ins on closed standard descriptors. And the
+// conversion, to read a copy back beside its input.
 constexpr file_pair::Hooks console_hooks{
     [] { return console::break_requested(); },
     [](int fd) { static_cast<void>(console::wait_writable(fd)); },
     [](int fd) { return console::closed_at_start(fd); },
+    upcase::upcase_block,
 };
 
 void dispatch_option(int letter) {

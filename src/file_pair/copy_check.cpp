@@ -1,11 +1,8 @@
 #include "file_pair/copy_check.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <span>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +11,7 @@
 #include "file_basics/file_identity.h"
 #include "file_basics/path_parts.h"
 #include "file_basics/self_fd_path.h"
+#include "file_pair/copy_comparison.h"
 #include "file_pair/file_stream.h"
 #include "file_pair/space_reservation.h"
 #include "file_pair/stream_parts.h"
@@ -38,8 +36,15 @@ void hold_directory_of(OutputFile& output, const std::string& name) {
         path = resolved != nullptr ? resolved : name;
         std::free(resolved);
     }
-    output.directory = ::open(split_path(path).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    output.directory_name = split_path(path).directory;
+    output.directory = ::open(output.directory_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (output.directory < 0) output.directory_error = errno;
+}
+
+FileStamp stamp_of(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {};
+    return {info.st_size, info.st_mtim, info.st_ctim};
 }
 
 // The new name is on the disk only once its directory is: a failure there
@@ -53,6 +58,13 @@ bool sync_to_disk(OutputFile& output) {
     // A file removed meanwhile is on no disk the user can reach.
     struct stat info {};
     if (::fstat(output.fd, &info) == 0 && info.st_nlink == 0) return false;
+    // A folder its user may write but not read (d-wx) cannot be opened to
+    // be synced: the copy is whole and on the disk, only its name is not
+    // known to be. Nothing failed; the input stays.
+    if (output.directory < 0 && output.directory_error == EACCES) {
+        output.check = CopyCheck::folder_unreadable;
+        return false;
+    }
     if (output.directory < 0) {
         note(output, Failed::sync, output.directory_error);
         return false;
@@ -93,49 +105,54 @@ int open_for_reading(const OutputFile& output, bool& refused) {
     return -1;
 }
 
-enum class ReadBack { whole, changed, refused };
-
-// Reads back the range the run wrote and compares its digest with the one
-// kept while writing. Large reads from the page cache, where the sync has
-// left the copy: some 0.1 s a GiB.
-ReadBack read_back(const OutputFile& output) {
-    if (output.position == 0) return ReadBack::whole;
-    if (output.written_from < 0) return ReadBack::changed;
+// Reads back the range the run wrote beside the input, read again from
+// its start: the copy must be the input converted, and, when the run
+// opened it by name, hold nothing more. A difference where the copy shows
+// another writer (its size or times moved since the pass: an append, a
+// byte changed, emptied and refilled) is a change of the copy, a failure;
+// any other is the input's, changed after it was read (a program with it
+// mapped moves no time). Both are read from the page cache, where the
+// pass and the sync left them.
+CopyCheck read_back(OutputFile& output, const InputFile& input) {
+    if (output.written_from < 0 && output.position > 0) {
+        note(output, Failed::changed);
+        return CopyCheck::not_made;
+    }
+    if (output.hooks.convert == nullptr || !input.regular) return CopyCheck::not_made;
     bool refused = false;
     const int fd = open_for_reading(output, refused);
-    if (fd < 0) return refused ? ReadBack::refused : ReadBack::changed;
-    static_cast<void>(::posix_fadvise(fd, output.written_from, output.position, POSIX_FADV_SEQUENTIAL));
-    constexpr std::size_t chunk = std::size_t{1} << 20;
-    std::vector<unsigned char> buffer(chunk);
-    CopyDigest found = start_digest(output.written_digest.seed);
-    std::int64_t at = output.written_from;
-    const std::int64_t end = output.written_from + output.position;
-    bool whole = true;
-    while (at < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - at, chunk));
-        const ssize_t got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            whole = false;  // a failed read, or a file shorter than the copy
-            break;
-        }
-        add_to_digest(found, std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(got)));
-        at += got;
+    if (fd < 0) {
+        if (!refused) note(output, Failed::changed);
+        return refused ? CopyCheck::unreadable : CopyCheck::not_made;
     }
+    const std::int64_t from = output.written_from < 0 ? 0 : output.written_from;
+    const ComparisonResult found = compare_files(input.fd, fd, from, output.position, output.hooks.convert);
     ::close(fd);
-    return whole && digest_value(found) == digest_value(output.written_digest) ? ReadBack::whole : ReadBack::changed;
+    const FileStamp now = stamp_of(output.fd);
+    const bool grown = !output.shared_with_caller && now.size != output.position;
+    if (now != output.after_pass && (grown || found.found != Comparison::same)) {
+        note(output, Failed::changed);
+        return CopyCheck::not_made;
+    }
+    if (found.found == Comparison::failed && found.in_the_copy) {
+        note(output, Failed::read, found.error);
+        return CopyCheck::not_made;
+    }
+    if (found.found == Comparison::failed) return CopyCheck::input_unreadable;
+    // Shorter or other than what was converted, or grown since.
+    if (found.found != Comparison::same || stamp_of(input.fd).size != input.position) return CopyCheck::input_differs;
+    return CopyCheck::verified;
 }
 
 }  // namespace
 
-// A deletion rests on the copy: the directory for the sync, the digest of
-// what is written for the reading back.
+// A deletion rests on the copy: the directory for the sync, and where the
+// first byte written lands, for the reading back.
 void prepare_for_deletion(OutputFile& output, const std::string& name) {
     output.name = name;
     if (!output.regular) return;
     hold_directory_of(output, name);
-    output.keeps_digest = true;
-    output.written_digest = start_digest();
+    output.for_deletion = true;
 }
 
 void finish_output(OutputFile& output, const InputFile& input, bool read_to_end, bool for_deletion) {
@@ -145,11 +162,10 @@ void finish_output(OutputFile& output, const InputFile& input, bool read_to_end,
     if (sound && !output.shared_with_caller) sound = holds_what_was_written(output);
     // Only a regular file can be known to be on disk; for anything else the
     // input stays.
-    if (for_deletion && sound && read_to_end && output.regular && sync_to_disk(output)) {
-        const ReadBack found = read_back(output);
-        output.verified_on_disk = found == ReadBack::whole;
-        output.unreadable = found == ReadBack::refused;
-        if (found == ReadBack::changed) note(output, Failed::changed);
+    if (for_deletion && sound && read_to_end && output.regular) {
+        // The copy as the pass left it: another writer moves its size or times.
+        output.after_pass = stamp_of(output.fd);
+        if (sync_to_disk(output)) output.check = read_back(output, input);
     }
     give_back_reserved_space(output);
     close_file(output);

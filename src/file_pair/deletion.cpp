@@ -1,6 +1,7 @@
 #include "file_pair/deletion.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,6 +15,30 @@
 namespace file_pair {
 
 using file_basics::identity_of, file_basics::PathParts, file_basics::split_path;
+
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A name of the program's own in the input's folder, free when taken:
+// RENAME_NOREPLACE never puts the input over another file.
+bool rename_aside(const InputEntry& entry, std::string& aside) {
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        char name[48];
+        if (std::snprintf(name, sizeof name, ".tarnoval-%ld.%u", static_cast<long>(::getpid()), attempt) <= 0) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (::renameat2(entry.directory, entry.name.c_str(), entry.directory, name, RENAME_NOREPLACE) == 0) {
+            aside = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 InputEntry open_input_entry(const std::string& path) {
     PathParts parts = split_path(path);
@@ -31,8 +56,24 @@ void close_input_entry(InputEntry& entry) {
 DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output,
                                  const InputEntry& entry) {
     if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
-    if (!output.verified_on_disk)
-        return output.unreadable ? DeletionVerdict::copy_unreadable : DeletionVerdict::copy_not_on_disk;
+    // Only a regular input is read back beside its copy; anything else is
+    // never deleted, and its entry says why.
+    if (input.regular) {
+        switch (output.check) {
+            case CopyCheck::verified:
+                break;
+            case CopyCheck::not_made:
+                return DeletionVerdict::copy_not_on_disk;
+            case CopyCheck::unreadable:
+                return DeletionVerdict::copy_unreadable;
+            case CopyCheck::folder_unreadable:
+                return DeletionVerdict::copy_folder_unreadable;
+            case CopyCheck::input_differs:
+                return DeletionVerdict::modified;
+            case CopyCheck::input_unreadable:
+                return DeletionVerdict::unreadable;
+        }
+    }
     if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
     // link (perhaps /dev/stdin) would delete the link, not the file read.
@@ -49,14 +90,13 @@ DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const Outpu
     if ((now.st_mode & write_bits) == 0 || (::faccessat(entry.directory, name, W_OK, 0) != 0 && errno != EROFS)) {
         return DeletionVerdict::write_protected;
     }
-    // An append or a rewrite since the open holds data the copy lacks; a
-    // rewrite whose modification time was put back (touch -d, an archive
-    // extraction) still shows in the change time, which no one can set.
-    const auto same = [](const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    if (now.st_size != input.opened_size || !same(now.st_mtim, input.opened_mtime) ||
-        !same(now.st_ctim, input.opened_ctime)) {
+    // The reading back found the input's bytes as they were read. A size or
+    // a time that moved since the open keeps it all the same: a change the
+    // reading back was too early to see (a rewrite whose modification time
+    // was put back still shows in the change time, which no one can set),
+    // or one that wrote the same bytes again.
+    if (now.st_size != input.opened_size || !same_time(now.st_mtim, input.opened_mtime) ||
+        !same_time(now.st_ctim, input.opened_ctime)) {
         return DeletionVerdict::modified;
     }
     return DeletionVerdict::allowed;
@@ -72,6 +112,10 @@ const char* kept_reason(DeletionVerdict verdict) {
             return "the copy is not known to be on a disk";
         case DeletionVerdict::copy_unreadable:
             return "the copy cannot be read back";
+        case DeletionVerdict::copy_folder_unreadable:
+            return "the copy's folder cannot be read to be synced";
+        case DeletionVerdict::unreadable:
+            return "it cannot be read again";
         case DeletionVerdict::gone:
             return "it is no longer there";
         case DeletionVerdict::symbolic_link:
@@ -88,14 +132,37 @@ const char* kept_reason(DeletionVerdict verdict) {
     return nullptr;
 }
 
+void unlink_the_file_checked(const InputEntry& entry, const InputFile& input, Deletion& deletion) {
+    // Out of the way first, under a name no other program uses: what is
+    // unlinked is then the entry looked at, not whatever another program
+    // renamed over the input's name after the verdict.
+    std::string aside;
+    if (!rename_aside(entry, aside)) {
+        deletion.error = errno;
+        return;
+    }
+    // The rename moved its change time; the size and the modification time
+    // still tell a write since the verdict.
+    struct stat found {};
+    const bool input_itself = ::fstatat(entry.directory, aside.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              identity_of(found) == input.identity && S_ISREG(found.st_mode);
+    const bool unchanged = input_itself && found.st_size == input.opened_size &&
+                           same_time(found.st_mtim, input.opened_mtime);
+    if (unchanged && ::unlinkat(entry.directory, aside.c_str(), 0) == 0) return;
+    if (unchanged) deletion.error = errno;
+    if (!unchanged) deletion.verdict = input_itself ? DeletionVerdict::modified : DeletionVerdict::replaced;
+    // Put back where it was found, never over a file that came since.
+    if (::renameat2(entry.directory, aside.c_str(), entry.directory, entry.name.c_str(), RENAME_NOREPLACE) != 0) {
+        deletion.left_as = aside;
+    }
+}
+
 Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name) {
     Deletion deletion;
     if (!asked) return deletion;
     InputEntry entry = open_input_entry(name);
     deletion.verdict = deletion_verdict(asked, input, output, entry);
-    if (deletion.verdict == DeletionVerdict::allowed && ::unlinkat(entry.directory, entry.name.c_str(), 0) != 0) {
-        deletion.error = errno;
-    }
+    if (deletion.verdict == DeletionVerdict::allowed) unlink_the_file_checked(entry, input, deletion);
     close_input_entry(entry);
     return deletion;
 }

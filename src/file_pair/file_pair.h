@@ -13,7 +13,7 @@
 #include <sys/types.h>
 
 #include "file_basics/file_identity.h"
-#include "file_pair/copy_digest.h"
+#include "file_pair/copy_comparison.h"
 
 namespace file_pair {
 
@@ -28,6 +28,9 @@ struct Hooks {
     // A standard descriptor (0 to 2) the caller left closed holds a stand-in
     // of the program's own, which is no file to read or write.
     bool (*closed_at_start)(int fd) = nullptr;
+    // The pass's conversion, for the reading back of a copy that a deletion
+    // rests on; without it no copy is found verified.
+    Convert convert = nullptr;
 };
 
 // What failed in one file.
@@ -47,6 +50,29 @@ enum class Failed {
 struct Failure {
     Failed what = Failed::nothing;
     int error = 0;  // errno, where the failure has one
+};
+
+// A file's size and times, to tell whether another program wrote it since.
+struct FileStamp {
+    std::int64_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        const auto same = [](const timespec& x, const timespec& y) {
+            return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+        };
+        return a.size == b.size && same(a.mtime, b.mtime) && same(a.ctime, b.ctime);
+    }
+};
+
+// What the reading back of the copy found, with -K after a whole pass.
+enum class CopyCheck {
+    not_made,           // not asked for, or no regular copy on the disk to read
+    verified,           // synced with its folder, and the input as it stands converted
+    unreadable,         // synced, but its mode bits keep it from being read back
+    folder_unreadable,  // synced, but its folder may not be read, to sync the copy's name there
+    input_differs,      // the input read again is not what the copy was made of
+    input_unreadable,   // the input could not be read again
 };
 
 // What either file has.
@@ -71,13 +97,14 @@ struct OutputFile : OpenFile {
     int lock = -1;                    // held past the close until the deletion is decided
     int directory = -1;               // held from the open for the sync
     int directory_error = 0;          // why it could not be opened
-    bool verified_on_disk = false;    // synced with its directory, and read back whole
-    bool unreadable = false;          // synced, but its mode bits keep it from being read back
-    // Kept only where a deletion rests on it: what was written, and where.
-    bool keeps_digest = false;
-    CopyDigest written_digest;
-    std::int64_t written_from = -1;  // the offset of the first byte written
-    std::string name;                // as opened: the way back to it without /proc
+    std::string directory_name;       // the directory's path, as it was opened
+    CopyCheck check = CopyCheck::not_made;
+    // Kept only where a deletion rests on it: where the first byte written
+    // landed, and the file as the pass left it.
+    bool for_deletion = false;
+    std::int64_t written_from = -1;
+    FileStamp after_pass;
+    std::string name;  // as opened: the way back to it without /proc
 };
 
 struct FilePair {

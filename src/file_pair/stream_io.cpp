@@ -27,14 +27,30 @@ void wait_writable(const OutputFile& output) {
     static_cast<void>(::poll(&room, 1, -1));
 }
 
-// The digest of the bytes that reached the file, and where the first of
-// them landed (an append lands at the end, wherever that is then).
-void note_written(OutputFile& output, const unsigned char* bytes, ssize_t count) {
-    if (output.written_from < 0) {
-        const off_t after = ::lseek(output.fd, 0, SEEK_CUR);
-        output.written_from = after >= count ? after - count : -1;
-    }
-    add_to_digest(output.written_digest, std::span<const unsigned char>(bytes, static_cast<std::size_t>(count)));
+// Where the first byte that reached the file landed (an append lands at
+// the end, wherever that is then): the copy read back starts there.
+void note_first_written(OutputFile& output, ssize_t count) {
+    const off_t after = ::lseek(output.fd, 0, SEEK_CUR);
+    output.written_from = after >= count ? after - count : -1;
+}
+
+// With -K, a regular output holds what this run wrote and nothing else,
+// block by block. Another program that emptied or cut it (the next write
+// leaves a hole where ours were), or, in the caller's own file, wrote
+// between ours so that they land apart, spoils the copy, and the reading
+// back could not tell that from a change of the input. Before each write
+// the file holds at least our bytes (exactly those when the run opened it
+// by name); after it, ours end at the file's position.
+bool holds_ours_alone(const OutputFile& output) {
+    struct stat info {};
+    if (::fstat(output.fd, &info) != 0) return true;
+    const std::int64_t ours = (output.written_from < 0 ? 0 : output.written_from) + output.position;
+    return output.shared_with_caller ? info.st_size >= ours : info.st_size == ours;
+}
+
+bool ours_end_at_the_position(const OutputFile& output) {
+    if (!output.shared_with_caller || output.written_from < 0) return true;
+    return ::lseek(output.fd, 0, SEEK_CUR) == output.written_from + output.position;
 }
 
 }  // namespace
@@ -77,12 +93,20 @@ bool write_block(OutputFile& output, const unsigned char* buffer, std::int64_t s
             note(output, Failed::write, EINTR);
             return false;
         }
+        if (output.for_deletion && (output.position > 0 || !output.shared_with_caller) && !holds_ours_alone(output)) {
+            note(output, Failed::changed);
+            return false;
+        }
         const ssize_t put = ::write(output.fd, buffer, static_cast<std::size_t>(size));
         if (put > 0) {
-            if (output.keeps_digest) note_written(output, buffer, put);
+            if (output.for_deletion && output.written_from < 0) note_first_written(output, put);
             buffer += put;
             size -= put;
             output.position += put;
+            if (output.for_deletion && !ours_end_at_the_position(output)) {
+                note(output, Failed::changed);
+                return false;
+            }
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else if (put < 0 && errno == EAGAIN) {

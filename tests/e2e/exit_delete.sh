@@ -265,7 +265,8 @@ done
 
 # --- the order on the way to a deletion: the copy synced, then the
 # directory that holds it (where the name given leads), then the input
-# deleted; the preload library logs each step ---
+# renamed aside to a name of the program's own and deleted there; the
+# preload library logs each step ---
 #   what | -O name
 real_work=$(pwd -P)
 mkdir sub
@@ -279,7 +280,8 @@ for row in "${orders[@]}"; do
         bounded 10 "$TARNOVAL" -S -K -I in.bin -O "$name" > order.out 2>&1 < /dev/null
     expect_eq "$what: status" 0 "$?"
     expect_eq "$what: file sync, its folder's sync, then the deletion" \
-        "fsync $real_work/sub/out.bin"$'\n'"fsync $real_work/sub"$'\n'"unlink in.bin" "$(cat io.log 2>/dev/null)"
+        "fsync $real_work/sub/out.bin"$'\n'"fsync $real_work/sub"$'\n'"rename in.bin"$'\n'"unlink .tarnoval-PID.0" \
+        "$(sed "s/^unlink \.tarnoval-[0-9]*\./unlink .tarnoval-PID./" io.log 2>/dev/null)"
 done
 rm -f out.lnk
 

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fcntl.h>
@@ -37,10 +40,11 @@ struct ExitDeletion : test_support::TemporaryFolderTest {
         input_name = input;
         // Open, as the run leaves it until the decision.
         ASSERT_TRUE(file_pair::open_input(input_file, input, file_pair::Hooks{}));
-        // Asked for after a pass that read everything, a copy that reached the disk.
+        // Asked for after a pass that read everything, a copy that reached
+        // the disk and was read back beside the input.
         asked = true;
         output_file = file_pair::OutputFile{};
-        output_file.verified_on_disk = true;
+        output_file.check = file_pair::CopyCheck::verified;
     }
     void TearDown() override {
         file_pair::close_stream(input_file);
@@ -101,8 +105,20 @@ const Guard guards[] = {
          run.output_file.failure = {file_pair::Failed::close, EIO};
      },
      DeletionVerdict::copy_incomplete},
-    {"the copy is not known to be on disk", [](ExitDeletion& run) { run.output_file.verified_on_disk = false; },
+    {"the copy is not known to be on disk",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::not_made; },
      DeletionVerdict::copy_not_on_disk},
+    {"the copy cannot be read back",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::unreadable; },
+     DeletionVerdict::copy_unreadable},
+    {"the copy's folder cannot be read, to sync it",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::folder_unreadable; },
+     DeletionVerdict::copy_folder_unreadable},
+    {"the input read again differs from what the copy was made of",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::input_differs; }, DeletionVerdict::modified},
+    {"the input cannot be read again",
+     [](ExitDeletion& run) { run.output_file.check = file_pair::CopyCheck::input_unreadable; },
+     DeletionVerdict::unreadable},
     {"the name is gone", [](ExitDeletion& run) { ASSERT_EQ(::unlink(run.input.c_str()), 0); }, DeletionVerdict::gone},
     {"the name is a symbolic link to the file read",
      [](ExitDeletion& run) {
@@ -158,6 +174,51 @@ TEST_F(ExitDeletion, NeverDeletesAnInputThatIsNoRegularFile) {
     ASSERT_TRUE(file_pair::open_input(input_file, fifo, file_pair::Hooks{}));
     input_name = fifo;
     EXPECT_EQ(verdict(), DeletionVerdict::not_regular);
+}
+
+// The deletion itself: the file unlinked is the one checked under the name
+// it was renamed aside to, and no other file is ever replaced on the way.
+struct DeletionItself : ExitDeletion {
+    std::string names() const {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            all += entry.path().filename().string() + " ";
+        return all;
+    }
+    file_pair::Deletion delete_checked() const {
+        file_pair::Deletion deletion;
+        deletion.verdict = DeletionVerdict::allowed;
+        file_pair::InputEntry entry = file_pair::open_input_entry(input_name);
+        file_pair::unlink_the_file_checked(entry, input_file, deletion);
+        file_pair::close_input_entry(entry);
+        return deletion;
+    }
+    static std::string contents(const std::string& name) {
+        std::ifstream file(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(DeletionItself, UnlinksTheInputUnderANameOfItsOwn) {
+    // A file that holds the first name the deletion would take.
+    const std::string taken = folder + "/.tarnoval-" + std::to_string(::getpid()) + ".0";
+    write_file(taken, "someone's");
+    const file_pair::Deletion deletion = delete_checked();
+    EXPECT_EQ(deletion.verdict, DeletionVerdict::allowed);
+    EXPECT_EQ(deletion.error, 0);
+    EXPECT_EQ(contents(taken), "someone's") << "a file under the name aside replaced";
+    EXPECT_EQ(names(), ".tarnoval-" + std::to_string(::getpid()) + ".0 ") << "the input, and nothing else, gone";
+}
+
+TEST_F(DeletionItself, AnotherFileUnderTheNameIsPutBack) {
+    // Renamed over the input's name after the verdict: never deleted.
+    write_file(folder + "/other", "xyz");
+    ASSERT_EQ(std::rename((folder + "/other").c_str(), input.c_str()), 0);
+    const file_pair::Deletion deletion = delete_checked();
+    EXPECT_EQ(deletion.verdict, DeletionVerdict::replaced);
+    EXPECT_TRUE(deletion.left_as.empty());
+    EXPECT_EQ(contents(input), "xyz");
+    EXPECT_EQ(names(), "input.txt ");
 }
 
 TEST_F(ExitDeletion, KeepsAnInputThisUserMayNotWrite) {

@@ -33,6 +33,25 @@
 //                                      fsync and "unlink PATH" for every
 //                                      deletion, in the order they happen
 //
+// Around the deletion and the reading back, for races that must be met
+// every time:
+//
+//   TARNOVAL_TEST_RENAME_GATE=PATH     rename, renameat and renameat2 first
+//                                      pass the gate (as the unlink gate)
+//   TARNOVAL_TEST_IO_FAIL_RENAME=E     rename, renameat and renameat2 fail
+//                                      with error E (22 EINVAL: a file
+//                                      system that cannot rename without
+//                                      replacing)
+//   TARNOVAL_TEST_READ_BACK_GATE=PATH  once the watched file was synced, the
+//                                      first read of it through another
+//                                      descriptor passes the gate
+//   TARNOVAL_TEST_IO_REWRITE_AT_END=N  the read that gives the end of the
+//                                      watched file first rewrites its byte
+//                                      at offset N (another value, the size
+//                                      kept), through a descriptor of its
+//                                      own, and logs "times kept" or "times
+//                                      moved" to TARNOVAL_TEST_IO_LOG
+//
 // Every other file and descriptor passes through untouched.
 //
 // Slow reads, as from a network or a slow disk, on another named file:
@@ -164,6 +183,60 @@ size_t slow_read_wait(int fd, size_t count) {
 
 }  // namespace
 
+// --- the gates around the deletion and the reading back ---
+namespace {
+
+void pass_gate(const char* gate);
+void log_event(const char* what, const char* path);
+
+// The watched file's identity once it was synced: the reading back opens
+// it anew, under another name.
+std::atomic<bool> synced{false};
+std::atomic<dev_t> synced_device{0};
+std::atomic<ino_t> synced_inode{0};
+std::atomic<bool> read_back_gate_passed{false};
+
+void read_back_gate(int fd) {
+    const char* gate = std::getenv("TARNOVAL_TEST_READ_BACK_GATE");
+    if (gate == nullptr || !synced.load() || read_back_gate_passed.load() || fd < 0 || fd == watched_fd.load()) return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_dev != synced_device.load() || info.st_ino != synced_inode.load()) return;
+    read_back_gate_passed = true;
+    pass_gate(gate);
+}
+
+std::atomic<bool> rewritten{false};
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Another program's same-size rewrite, right after the read gave the end.
+void rewrite_at_end(int fd) {
+    const char* offset_text = std::getenv("TARNOVAL_TEST_IO_REWRITE_AT_END");
+    if (offset_text == nullptr || fd < 0 || fd != watched_fd.load() || rewritten.exchange(true)) return;
+    const off_t offset = std::strtoll(offset_text, nullptr, 10);
+    static const auto real_open = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
+    static const auto real_pread = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(
+        ::dlsym(RTLD_NEXT, "pread64"));
+    static const auto real_close = reinterpret_cast<close_fn>(::dlsym(RTLD_NEXT, "close"));
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int own = real_open(self.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (own < 0) return;
+    struct stat before {
+    }, after{};
+    unsigned char byte = 0;
+    ::fstat(own, &before);
+    if (real_pread(own, &byte, 1, offset) == 1) {
+        byte ^= 1;  // another byte, and another once upper-cased
+        [[maybe_unused]] const ssize_t put = ::pwrite(own, &byte, 1, offset);
+    }
+    ::fstat(own, &after);
+    real_close(own);
+    const bool kept = same_time(before.st_mtim, after.st_mtim) && same_time(before.st_ctim, after.st_ctim);
+    log_event(kept ? "times kept" : "times moved", self.c_str());
+}
+
+}  // namespace
+
 extern "C" int open(const char* path, int flags, ...) {
     static const auto real = reinterpret_cast<open_fn>(::dlsym(RTLD_NEXT, "open"));
     mode_t mode = 0;
@@ -192,9 +265,17 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     }
     const ssize_t allowed = allowance(fd, slow_read_wait(fd, count));
     if (allowed < 0) return -1;
+    read_back_gate(fd);
     const ssize_t got = real(fd, buffer, static_cast<size_t>(allowed));
     if (got > 0 && fd == watched_fd.load()) passed += got;
+    if (got == 0 && count > 0) rewrite_at_end(fd);
     return got;
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread64"));
+    read_back_gate(fd);
+    return real(fd, buffer, count, offset);
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
@@ -294,5 +375,41 @@ extern "C" int fsync(int fd) {
         errno = error;
         return -1;
     }
+    struct stat synced_file {};
+    if (::fstat(fd, &synced_file) == 0) {
+        synced_device = synced_file.st_dev;
+        synced_inode = synced_file.st_ino;
+        synced = true;
+    }
     return real(fd);
+}
+
+namespace {
+
+int renamed(const char* path) {
+    log_event("rename", path);
+    if (const char* gate = std::getenv("TARNOVAL_TEST_RENAME_GATE")) pass_gate(gate);
+    const int error = static_cast<int>(setting("TARNOVAL_TEST_IO_FAIL_RENAME"));
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    return renamed(from) != 0 ? -1 : real(from, to);
+}
+
+extern "C" int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*)>(
+        ::dlsym(RTLD_NEXT, "renameat"));
+    return renamed(from) != 0 ? -1 : real(from_directory, from, to_directory, to);
+}
+
+extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned flags) {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+        ::dlsym(RTLD_NEXT, "renameat2"));
+    return renamed(from) != 0 ? -1 : real(from_directory, from, to_directory, to, flags);
 }
