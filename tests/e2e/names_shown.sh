@@ -40,8 +40,11 @@ done
 
 # The runs of one name (NAME, from file FILE): each message that prints a
 # name. Run as `runs FILE PROGRAM`.
+# The copy and the output are made anew each time: a new output takes the
+# input's read-only mode, which only root may write over.
 cat > runs.sh << 'RUNS'
 name=$(cat "$1")
+rm -f -- out.txt kept.copy
 "$2" -S -I "missing/$name" -O out.txt
 "$2" -S -I existing -O "missing/$name"
 cp "kept/$name" kept.copy
