@@ -11,13 +11,6 @@ fi
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 WORK=$(pwd -P)
-mounted=()
-unmount_all() {
-    local point
-    for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
-    mounted=()
-}
-trap 'unmount_all; cleanup' EXIT
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
 : "${TARNOVAL_MAP_WRITER:?TARNOVAL_MAP_WRITER must name the mapped writer}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -34,9 +27,7 @@ LC_ALL=C tr a-y b-z < master.bin > other.bin
 file_systems=(work)
 if [ -n "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ]; then
     for fs in tmpfs ramfs; do
-        mkdir "fs-$fs"
-        if mount -t "$fs" -o size=64m tarnoval-test "fs-$fs" 2>/dev/null; then
-            mounted+=("$WORK/fs-$fs")
+        if mount_own "$fs" 64m "fs-$fs"; then
             file_systems+=("$fs")
         else
             echo "skipped: $fs (cannot mount one here)"

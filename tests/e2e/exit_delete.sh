@@ -9,12 +9,6 @@ if [ -z "${TARNOVAL_E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --propagation private
 fi
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
-mounted=()
-unmount_all() {
-    local point
-    for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
-}
-trap 'unmount_all; cleanup' EXIT
 : "${TARNOVAL_IO_FAIL_LIB:?TARNOVAL_IO_FAIL_LIB must name the I/O fault preload library}"
 # The preload library comes ahead of a sanitizer runtime; let that be.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -84,7 +78,6 @@ for row in "${refusals[@]}"; do
     expect_eq "$what: said why" "Input file $name not deleted: $reason." "$(cat refused.err)"
 done
 unmount_all
-mounted=()
 rm -f in.bin out.bin
 # Another user, whom the folder does not let delete the input, or whose
 # output's mode bits do not let it be read back: nothing is known then of
@@ -396,9 +389,7 @@ run_second() {
 }
 file_systems=(work)
 for fs in tmpfs ramfs; do
-    mkdir "fs-$fs"
-    if mount -t "$fs" -o size=16m tarnoval-test "fs-$fs" 2>/dev/null; then
-        mounted+=("$WORK/fs-$fs")
+    if mount_own "$fs" 16m "fs-$fs"; then
         file_systems+=("$fs")
     else
         echo "skipped: another writer on $fs (cannot mount one here)"

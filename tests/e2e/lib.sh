@@ -78,10 +78,27 @@ reap() {
     wait "$pid"
 }
 
+# File systems a test mounts under $WORK (in a mount namespace of its own,
+# where it can have one): unmounted before $WORK is removed.
+mounted=()
+# mount_own TYPE SIZE FOLDER: a TYPE of SIZE mounted at $WORK/FOLDER; status
+# 1 where none can be mounted here.
+mount_own() {
+    mkdir -p -- "$WORK/$3" || return 1
+    mount -t "$1" -o "size=$2" tarnoval-test "$WORK/$3" 2>/dev/null || return 1
+    mounted+=("$WORK/$3")
+}
+unmount_all() {
+    local point
+    for point in "${mounted[@]}"; do umount "$point" 2>/dev/null; done
+    mounted=()
+}
+
 cleanup() {
     local socket
     for socket in "${terminal_sockets[@]}" "$TMUX_SOCKET"; do tmux -L "$socket" kill-server 2>/dev/null; done
-    rm -rf "$WORK"
+    unmount_all
+    rm -rf -- "${WORK:?}"
 }
 trap cleanup EXIT
 
