@@ -41,33 +41,35 @@ TEST(SpaceReservation, TmpfsFileGetsNoPages) {
     ::close(fd);
 }
 
-TEST(SpaceReservation, Ext4FileGetsTheLengthReserved) {
+// A new unnamed file in /tmp when /tmp is ext4, else -1 (a failure when
+// no file can be made there at all).
+int ext4_temporary_file() {
     char pattern[] = "/tmp/tarnoval-reservation.XXXXXX";
     const int fd = ::mkstemp(pattern);
-    ASSERT_GE(fd, 0);
+    if (fd < 0) {
+        ADD_FAILURE() << "no temporary file in /tmp";
+        return -1;
+    }
     ::unlink(pattern);
     struct statfs where {};
-    ASSERT_EQ(::fstatfs(fd, &where), 0);
-    if (static_cast<std::uint32_t>(where.f_type) != EXT4_SUPER_MAGIC) {
+    if (::fstatfs(fd, &where) != 0 || static_cast<std::uint32_t>(where.f_type) != EXT4_SUPER_MAGIC) {
         ::close(fd);
-        GTEST_SKIP() << "/tmp is not ext4 here";
+        return -1;
     }
+    return fd;
+}
+
+TEST(SpaceReservation, Ext4FileGetsTheLengthReserved) {
+    const int fd = ext4_temporary_file();
+    if (fd < 0) GTEST_SKIP() << "no ext4 file in /tmp here";
     EXPECT_GE(blocks_after_reserving(fd) * 512, length);
     ::close(fd);
 }
 
 // A short copy gets none: there the reservation costs more than it saves.
 TEST(SpaceReservation, Ext4FileShorterThan64KiBGetsNone) {
-    char pattern[] = "/tmp/tarnoval-reservation.XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    ::unlink(pattern);
-    struct statfs where {};
-    ASSERT_EQ(::fstatfs(fd, &where), 0);
-    if (static_cast<std::uint32_t>(where.f_type) != EXT4_SUPER_MAGIC) {
-        ::close(fd);
-        GTEST_SKIP() << "/tmp is not ext4 here";
-    }
+    const int fd = ext4_temporary_file();
+    if (fd < 0) GTEST_SKIP() << "no ext4 file in /tmp here";
     EXPECT_EQ(blocks_after_reserving(fd, 64 * 1024 - 1), 0);
     EXPECT_GE(blocks_after_reserving(fd, 64 * 1024) * 512, 64 * 1024);
     ::close(fd);
