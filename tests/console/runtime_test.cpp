@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -174,6 +175,19 @@ std::string read_until(int fd, std::string_view text) {
     return got;
 }
 
+// Waits, 5 s at most, until the program reads keys from the terminal of
+// `master` (its echo off): a key typed before that is the terminal's to
+// echo, as for any program not yet waiting.
+bool keys_read_on(int master) {
+    const auto begin = Clock::now();
+    termios modes{};
+    while (ms_since(begin) < 5000) {
+        if (tcgetattr(master, &modes) == 0 && (modes.c_lflag & ECHO) == 0) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 int child_status(pid_t pid) {
     int status = 0;
     for (int waited = 0; waited < 100; ++waited) {
@@ -245,8 +259,10 @@ TEST(ConsoleRuntime, KeysFromTheControllingTerminalNotFromStandardInput) {
     ASSERT_GE(child.pid, 0);
     const std::string first_page = read_until(master, "Press any key to continue:\r\n");
     EXPECT_EQ(first_page, "Press any key to continue:\r\n\r\n\r\n");
+    ASSERT_TRUE(keys_read_on(master));
     ASSERT_EQ(write(master, "k", 1), 1);
     EXPECT_EQ(read_until(master, "Introduction\r\n"), "Introduction\r\n");
+    ASSERT_TRUE(keys_read_on(master));
     ASSERT_EQ(write(master, "j", 1), 1);
     EXPECT_EQ(child_status(child.pid), 0);
     close(child.output);

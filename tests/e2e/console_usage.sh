@@ -124,6 +124,9 @@ if term_wait_for "Press any key to continue:" 5; then
     term_keys x
     term_wait_for "Introduction" 5
     term_keys y
+    # Keys typed before the program has ended may be taken by it, or
+    # dropped with its type-ahead: the shell gets the line once it is gone.
+    check "continued: the program ends" poll_until 10 process_gone "$(cat "$WORK/pid")"
     term_keys "echo status=\$?" Enter
     check "continued: keys still read, ordinary end" term_wait_for "status=0" 5
 fi
