@@ -2,7 +2,8 @@
 # The console on a real one: the driver under wine in a tmux pane of 80x25
 # (the pane is its console). While the screen is owned the pane shows the
 # model's cells in their colour, and nothing of the line-mode text; a
-# letter and Up arrive as the PC's codes; at the end the found buffer is
+# letter and Up arrive as the PC's codes, Ctrl-C ends a key wait as the
+# break (through the control handler); at the end the found buffer is
 # back (its line-mode text stands again) with the final screen below it.
 #
 #   screen_buffer_check.sh DRIVER.exe WINE
@@ -43,8 +44,11 @@ grep -qE $'\e\\[(93|1;33)m(\e\\[[0-9;]*m)*YELLOW' "$work/pane" || fail "the text
 tmux -L "$socket" send-keys x
 sleep 0.3
 tmux -L "$socket" send-keys Up
+wait_for 'Press Ctrl-C'
+tmux -L "$socket" send-keys C-c
 wait_for '^exit 0'
 grep -q '^keys 120 0 72$' "$work/pane" || fail "the keys are not x, then 0 and 72"
+grep -q '^break 0 1$' "$work/pane" || fail "Ctrl-C did not end the key wait as a break"
 grep -q '^before the screen$' "$work/pane" || fail "the found buffer is not back"
 [ "$(grep -c 'YELLOW ██' "$work/pane")" = 1 ] || fail "the final screen does not follow once"
 echo "screen buffer: cells, colour, keys and give-back as expected"

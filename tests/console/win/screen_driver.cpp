@@ -1,6 +1,7 @@
 // Drives the console on a real one (a tmux pane under wine): line-mode
-// text, the owned screen in colour, two keys, the give-back. The keys'
-// codes follow the transcript, on the found buffer.
+// text, the owned screen in colour, two keys, a Ctrl-C during a key
+// wait, the give-back. The keys' codes follow the transcript, on the
+// found buffer.
 #include <cstdio>
 
 #include "console/console.h"
@@ -18,7 +19,11 @@ int main() {
     const int letter = console::read_key();
     const int first = console::read_key();
     const int second = first == 0 ? console::read_key() : -1;
+    console::out("\nPress Ctrl-C");
+    const int broken = console::read_key();
+    const bool break_pending = console::take_break();
     console::leave();
     std::printf("keys %d %d %d\n", letter, first, second);
+    std::printf("break %d %d\n", broken, break_pending ? 1 : 0);
     return 0;
 }

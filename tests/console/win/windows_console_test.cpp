@@ -140,6 +140,17 @@ TEST(WindowsPlainText, APipeGetsPlainLinesAndNoScreenBuffer) {
     ::CloseHandle(writer);
 }
 
+// Beep returns at once where there is no sound device (wine): the tone
+// still lasts its own time, as a tune's rhythm needs.
+TEST(WindowsSpeaker, AToneLastsItsLengthWhateverBeepDoes) {
+    const long long before = coarse_ms();
+    tone_on(440);
+    wait_ms(120);
+    tone_off();
+    wait_ms(30);
+    EXPECT_GE(coarse_ms() - before, 140);
+}
+
 TEST(WindowsClock, CountsTheTimeSlept) {
     const std::uint64_t before_us = now_us();
     const long long before_ms = coarse_ms();
