@@ -30,6 +30,7 @@ else()
 endif()
 
 add_subdirectory(pc_model)
+add_subdirectory(console)
 add_subdirectory(cpu)
 add_subdirectory(upcase)
 add_subdirectory(seal)
