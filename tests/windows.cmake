@@ -40,6 +40,7 @@ if(NOT TARGET tarnoval_console AND GTest_FOUND)
 endif()
 
 add_subdirectory(pc_model)
+add_subdirectory(console)
 add_subdirectory(cpu)
 add_subdirectory(upcase)
 add_subdirectory(seal)

@@ -11,7 +11,7 @@ case "$level" in
     test) packages+=(libgtest-dev tmux bsdutils binutils groff-base mandoc util-linux debugedit patchelf locales screen qemu-user) ;;
     # windows: the mingw-w64 cross compiler, wine to run its programs, and
     # GoogleTest's source, built with that compiler (cmake --preset windows).
-    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest tmux) ;;  # tmux: the console on a pane
     # ci adds: the fuzzers and static analysis; the package check (lintian;
     # file, through which CPack runs dpkg-shlibdeps);
     # clang with libc++; the cross builds and their emulator; the windows set.

@@ -24,11 +24,11 @@
 // standard output.
 //
 // This header is the console's face and declares its operations only,
-// one name each. Each is defined in the part that does the work (the
-// keys in keyboard.cpp, the speaker in speaker.cpp, the frames and the
-// waits in presenting.cpp, the break in signals.cpp, the rest in
-// console.cpp); each part's header says what it holds and which of these
-// it defines.
+// one name each. Each is defined in the system's folder (unix/, win/), in
+// the part that does the work (on Linux the keys in keyboard.cpp, the
+// speaker in speaker.cpp, the frames and the waits in presenting.cpp, the
+// break in signals.cpp, the rest in console.cpp); each part's header says
+// what it holds and which of these it defines.
 #pragma once
 
 #include <cstdarg>

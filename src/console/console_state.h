@@ -1,14 +1,13 @@
 // The console's one process-wide record (internal to src/console; defined
-// in console.cpp): how the screen is shown, where the text goes, and what
-// has been taken from the terminal. The tests read its screen model.
+// in the system's console.cpp): how the screen is shown, where the text
+// goes, and what has been taken from the terminal. The tests read its
+// screen model.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <string>
 
-#include <termios.h>
-
+#include "console_taken.h"
 #include "pc_model/presenter.h"
 #include "pc_model/screen_model.h"
 
@@ -17,27 +16,10 @@ namespace console {
 enum class KeyboardMode { as_found, no_echo, raw };
 
 struct ConsoleState {
-    // Async-signal-safe part: the stop and fatal signals' handlers read and
-    // write it when they give the terminal back (terminal.cpp), so it holds
-    // only sig_atomic_t flags and plain data. What the program has taken
-    // from the terminal: the cursor hidden, the alternate screen entered,
-    // the keyboard's modes changed, and the descriptors all that went to.
-    // It is noted before the bytes that take something, so that one
-    // give-back undoes just what was taken.
-    struct Taken {
-        // Text, screen and transcript go here: standard output unless the
-        // console's text was sent elsewhere (-1: nowhere).
-        volatile std::sig_atomic_t text_fd = 1;
-        volatile std::sig_atomic_t cursor_hidden = 0;
-        volatile std::sig_atomic_t alternate = 0;
-        // A terminal without an alternate screen drawn on in place, rows 1
-        // to this: giving back puts the cursor on a line of its own below.
-        volatile std::sig_atomic_t in_place_bottom = 0;
-        volatile std::sig_atomic_t modes_changed = 0;
-        int keyboard_fd = -1;  // the terminal keys come from, or -1
-        termios found_modes{};
-        bool have_found_modes = false;
-    };
+    // What the program has taken from the terminal or console, so that one
+    // give-back undoes just that: the system's own record (console_taken.h
+    // in the system's folder).
+    using Taken = TakenTerminal;
     Taken taken;
 
     // The rest is the program's; a fatal signal's handler only reads the

@@ -1,6 +1,6 @@
 // The standard descriptors as the program found them: closed ones get a
 // stand-in, and which of them are terminals or the same file.
-#include "console/descriptors.h"
+#include "console/unix/descriptors.h"
 
 #include <cerrno>
 #include <string>

@@ -1,4 +1,4 @@
-#include "console/locale_query.h"
+#include "console/unix/locale_query.h"
 
 #include <clocale>
 #include <cstdlib>

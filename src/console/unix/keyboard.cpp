@@ -10,15 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/keyboard.h"
+#include "console/unix/keyboard.h"
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/descriptors.h"
-#include "console/presenting.h"
-#include "console/signals.h"
-#include "console/terminal.h"
-#include "console/wait.h"
+#include "console/unix/descriptors.h"
+#include "console/unix/presenting.h"
+#include "console/unix/signals.h"
+#include "console/unix/terminal.h"
+#include "console/unix/wait.h"
 #include "pc_model/key_decoding.h"
 
 namespace console {

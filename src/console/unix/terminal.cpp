@@ -1,11 +1,11 @@
 // Async-signal-safe: runs in the stop and fatal signals' handlers; only
 // write(2), tcsetattr(3), sigprocmask(2) and sig_atomic_t flags.
-#include "console/terminal.h"
+#include "console/unix/terminal.h"
 
 #include <unistd.h>
 
 #include "console/console_state.h"
-#include "console/write_all.h"
+#include "console/unix/write_all.h"
 #include "pc_model/terminal_sequences.h"
 
 namespace console {

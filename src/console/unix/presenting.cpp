@@ -2,7 +2,7 @@
 // plain lines off it; the terminal taken in the foreground only, and taken
 // again after a stop or when a run comes to the foreground; the wait that
 // keeps the frames coming.
-#include "console/presenting.h"
+#include "console/unix/presenting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +15,10 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/monotonic_clock.h"
-#include "console/signals.h"
-#include "console/terminal.h"
-#include "console/wait.h"
-#include "console/write_all.h"
+#include "console/unix/signals.h"
+#include "console/unix/terminal.h"
+#include "console/unix/wait.h"
+#include "console/unix/write_all.h"
 
 namespace console {
 namespace {

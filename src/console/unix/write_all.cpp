@@ -1,5 +1,5 @@
 // Async-signal-safe: write(2) and poll(2) on the caller's bytes only.
-#include "console/write_all.h"
+#include "console/unix/write_all.h"
 
 #include <cerrno>
 

@@ -2,7 +2,7 @@
 // handlers and uses only async-signal-safe calls.
 //
 // Taking from the terminal and giving it back, on the console record's
-// signal-safe part (ConsoleState::Taken in console_state.h). The
+// signal-safe part (ConsoleState::Taken, console_taken.h). The
 // presenter's frames and line mode's cursor bytes go out through here, so
 // what they take is noted before the bytes go. Nothing here changes the
 // terminal's modes from the background, where that would stop the process

@@ -2,7 +2,7 @@
 // while the screen is not owned (and after it is given back), in the
 // character set of what reads it, no control byte but the text's own line
 // ends.
-#include "console/line_text.h"
+#include "console/unix/line_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/ioctl.h>
 
 #include "console/console_state.h"
-#include "console/write_all.h"
+#include "console/unix/write_all.h"
 #include "pc_model/character_set.h"
 #include "pc_model/text_decoding.h"
 

@@ -1,11 +1,11 @@
-#include "console/wait.h"
+#include "console/unix/wait.h"
 
 #include <cerrno>
 #include <csignal>
 
 #include <poll.h>
 
-#include "console/signals.h"
+#include "console/unix/signals.h"
 
 namespace console {
 namespace {

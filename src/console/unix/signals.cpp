@@ -1,11 +1,11 @@
 // Async-signal-safe: the handlers set flags, give the terminal back
 // (terminal.cpp) and re-raise; sigaction(2), sigprocmask(2), raise(3) only.
-#include "console/signals.h"
+#include "console/unix/signals.h"
 
 #include <cerrno>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/unix/terminal.h"
 
 namespace console {
 
