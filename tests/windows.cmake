@@ -29,16 +29,6 @@ else()
   endfunction()
 endif()
 
-# The libraries above the console link a stand-in for it in their tests
-# until the console's Windows part is built (support/win/console_stand_in.h).
-if(NOT TARGET tarnoval_console AND GTest_FOUND)
-  add_library(console_stand_in STATIC support/win/console_stand_in.cpp)
-  target_include_directories(console_stand_in PUBLIC ${PROJECT_SOURCE_DIR}/src
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/win)
-  target_link_libraries(console_stand_in PUBLIC tarnoval_pc_model)
-  add_library(tarnoval_console ALIAS console_stand_in)
-endif()
-
 add_subdirectory(pc_model)
 add_subdirectory(console)
 add_subdirectory(cpu)
