@@ -102,7 +102,8 @@ struct OutputFile : OpenFile {
     bool for_deletion = false;
     std::int64_t written_from = -1;
     FileStamp after_pass;
-    std::string name;  // as opened: the way back to it without /proc
+    std::string name;      // as opened: the way back to it without /proc
+    bool readable = true;  // Windows: opened for reading too, so that it can be read back
 };
 
 struct FilePair {
