@@ -265,6 +265,7 @@ TEST_F(WindowsPair, AMissingInputTellsTheSystemsReason) {
     EXPECT_EQ(files.input.failure.error, static_cast<int>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(file_pair::open_input(files.input, folder, {}));
     EXPECT_EQ(files.input.failure.what, Failed::open) << "a folder is no input";
+    EXPECT_EQ(files.input.failure.error, 336) << "a folder told as one (ERROR_DIRECTORY_NOT_SUPPORTED), not as denied";
 }
 
 }  // namespace
