@@ -8,8 +8,9 @@
 
 namespace file_basics {
 
-// The identity of the file open on `file`; false when it cannot be had.
-bool identity_of(NativeFile file, FileIdentity& identity);
+// The identity of the file open on `fd` (a handle on Windows); false when it
+// cannot be had.
+bool identity_of(NativeFile fd, FileIdentity& identity);
 // The same open file.
 bool same_file(NativeFile a, NativeFile b);
 

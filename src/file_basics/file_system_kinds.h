@@ -29,7 +29,7 @@ struct FileSystemKind {
 
 // The kind of the file system that holds the open file; the usual kind
 // when that cannot be told.
-FileSystemKind file_system_kind_of(NativeFile file);
+FileSystemKind file_system_kind_of(NativeFile fd);
 
 }  // namespace file_basics
 

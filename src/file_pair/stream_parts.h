@@ -18,9 +18,9 @@ void note(OpenFile& file, Failed what, int error = 0);
 // Reads exactly `size` bytes at `offset` unless the file ends first: the
 // count read, or -1 on failure (last_error says why). Leaves the file's
 // position where a system leaves it (Windows moves it).
-std::int64_t read_fully_at(NativeFile file, unsigned char* buffer, std::int64_t size, std::int64_t offset);
+std::int64_t read_fully_at(NativeFile fd, unsigned char* buffer, std::int64_t size, std::int64_t offset);
 // The file will be read once, straight through, `length` bytes from `from`.
-void will_read_through(NativeFile file, std::int64_t from, std::int64_t length);
+void will_read_through(NativeFile fd, std::int64_t from, std::int64_t length);
 // The error of the last call that failed: errno, or GetLastError's code.
 int last_error();
 // The verdict on the deletion by what the pass and the reading back found,

@@ -40,10 +40,10 @@ FileSystemKind file_system_kind(std::string_view name) {
     return {};
 }
 
-FileSystemKind file_system_kind_of(NativeFile file) {
-    if (file == no_file) return {};
+FileSystemKind file_system_kind_of(NativeFile fd) {
+    if (fd == no_file) return {};
     wchar_t name[MAX_PATH + 1] = {};
-    if (GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1) == 0) {
+    if (GetVolumeInformationByHandleW(fd, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1) == 0) {
         return {};
     }
     // The names of the kinds are ASCII; any other character names none of them.

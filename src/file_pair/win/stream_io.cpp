@@ -41,7 +41,7 @@ bool ours_end_at_the_position(const OutputFile& output) {
 
 }  // namespace
 
-std::int64_t read_fully_at(NativeFile file, unsigned char* buffer, std::int64_t size, std::int64_t offset) {
+std::int64_t read_fully_at(NativeFile fd, unsigned char* buffer, std::int64_t size, std::int64_t offset) {
     std::int64_t got = 0;
     while (got < size) {
         OVERLAPPED at{};
@@ -50,7 +50,7 @@ std::int64_t read_fully_at(NativeFile file, unsigned char* buffer, std::int64_t 
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         DWORD part = 0;
         const auto count = static_cast<DWORD>(std::min(size - got, largest_call));
-        if (ReadFile(file, buffer + got, count, &part, &at) == 0) {
+        if (ReadFile(fd, buffer + got, count, &part, &at) == 0) {
             if (GetLastError() == ERROR_HANDLE_EOF) break;
             return -1;
         }
