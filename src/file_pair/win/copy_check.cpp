@@ -67,7 +67,17 @@ CopyCheck read_back(OutputFile& output, const InputFile& input) {
     if (output.hooks.convert == nullptr || !input.regular) return CopyCheck::not_made;
     if (!output.readable) return CopyCheck::unreadable;
     const std::int64_t from = output.written_from < 0 ? 0 : output.written_from;
+    // The positional reads move the handle's position, which standard
+    // output's shares with the caller: it is put back where the pass left it.
+    LARGE_INTEGER where{};
+    const LARGE_INTEGER none{};
+    const bool placed = SetFilePointerEx(output.fd, none, &where, FILE_CURRENT) != 0;
     const ComparisonResult found = compare_files(input.fd, output.fd, from, output.position, output.hooks.convert);
+    if (placed) SetFilePointerEx(output.fd, where, nullptr, FILE_BEGIN);
+    // The caller's file, opened for writing alone, says nothing of what it holds.
+    if (found.found == Comparison::failed && found.in_the_copy && found.error == ERROR_ACCESS_DENIED) {
+        return CopyCheck::unreadable;
+    }
     const FileStamp now = stamp_of(output.fd);
     const bool grown = !output.shared_with_caller && now.size != output.position;
     if (now != output.after_pass && (grown || found.found != Comparison::same)) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "upcase/upcase.h"
 #include "windows_pair.h"
 
 namespace {
@@ -49,6 +50,36 @@ TEST_F(WindowsPair, NulTakesTheCopyWithoutAReservationOrAClaim) {
     const file_pair::Deletion deletion = file_pair::delete_input_if_safe(true, files.input, files.output, input);
     EXPECT_EQ(deletion.verdict, DeletionVerdict::copy_not_on_disk);
     EXPECT_TRUE(exists(input));
+}
+
+TEST_F(WindowsPair, StandardOutputWrittenOnlyIsNotReadBackNorMoved) {
+    // Standard output a file the caller opened for writing alone, after
+    // bytes of its own: the copy lands behind them, and cannot be read back.
+    const HANDLE caller = CreateFileW(wide(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(caller, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    ASSERT_NE(WriteFile(caller, "xyz", 3, &put, nullptr), 0);
+    const HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+    ASSERT_NE(SetStdHandle(STD_OUTPUT_HANDLE, caller), 0);
+    ASSERT_TRUE(file_pair::open_input(files.input, input, converting));
+    const bool opened = file_pair::open_standard_output(files.output, 1, output, files.input, converting, true);
+    unsigned char block[64];
+    const std::int64_t got = file_pair::read_some(files.input, block, sizeof block);
+    upcase::upcase_block({block, static_cast<std::size_t>(got)});
+    const bool written = opened && file_pair::write_block(files.output, block, got);
+    file_pair::finish_output(files.output, files.input, true, true);
+    LARGE_INTEGER where{};
+    const LARGE_INTEGER none{};
+    SetFilePointerEx(caller, none, &where, FILE_CURRENT);
+    SetStdHandle(STD_OUTPUT_HANDLE, standard);
+    CloseHandle(caller);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(file_pair::failed(files.output)) << file_pair::failure_reason(files.output.failure);
+    EXPECT_EQ(files.output.check, file_pair::CopyCheck::unreadable);
+    EXPECT_EQ(where.QuadPart, 3 + got) << "the caller's position moved";
+    EXPECT_EQ(contents(output), "xyzHELLO, WORLD\n");
 }
 
 }  // namespace
