@@ -73,4 +73,19 @@ TEST_F(WindowsPair, AnInputChangedAfterTheOpenIsKept) {
     EXPECT_TRUE(exists(input));
 }
 
+TEST_F(WindowsPair, ALinkToTheInputIsKept) {
+    pass(true);
+    ASSERT_EQ(files.output.check, file_pair::CopyCheck::verified);
+    const std::string link = folder + "/link.txt";
+    // Wine reports the link made and makes none.
+    if (CreateSymbolicLinkW(wide(link).c_str(), L"input.txt", 0) == 0 || !exists(link)) {
+        GTEST_SKIP() << "no symbolic link can be made here";
+    }
+    const file_pair::Deletion deletion = file_pair::delete_input_if_safe(true, files.input, files.output, link);
+    EXPECT_EQ(deletion.verdict, DeletionVerdict::symbolic_link);
+    file_pair::close_stream(files.input);
+    EXPECT_EQ(contents(input), "Hello, world\n");
+    EXPECT_TRUE(exists(link));
+}
+
 }  // namespace

@@ -48,4 +48,27 @@ TEST_F(WindowsPair, AMissingInputTellsTheSystemsReason) {
     EXPECT_EQ(files.input.failure.error, 336) << "a folder told as one (ERROR_DIRECTORY_NOT_SUPPORTED), not as denied";
 }
 
+TEST_F(WindowsPair, ANameOfStandardOutputsFileIsTold) {
+    // Standard output a file: its name, and another name of it, are
+    // standard output's; another file and NUL are not.
+    const HANDLE caller = CreateFileW(wide(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(caller, INVALID_HANDLE_VALUE);
+    const std::string link = folder + "/link.txt";
+    const bool linked = CreateHardLinkW(wide(link).c_str(), wide(output).c_str(), nullptr) != 0;
+    const HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, caller);
+    const int by_name = file_pair::names_standard_descriptor(output, {});
+    const int by_link = file_pair::names_standard_descriptor(link, {});
+    const int other = file_pair::names_standard_descriptor(input, {});
+    const int nul = file_pair::names_standard_descriptor("NUL", {});
+    SetStdHandle(STD_OUTPUT_HANDLE, standard);
+    CloseHandle(caller);
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(by_name, 1);
+    EXPECT_EQ(by_link, 1);
+    EXPECT_EQ(other, -1);
+    EXPECT_EQ(nul, -1);
+}
+
 }  // namespace
