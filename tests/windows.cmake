@@ -31,6 +31,8 @@ endif()
 
 add_subdirectory(pc_model)
 add_subdirectory(console)
+add_subdirectory(file_basics)
+add_subdirectory(file_pair)
 add_subdirectory(cpu)
 add_subdirectory(upcase)
 add_subdirectory(seal)

@@ -1,23 +1,17 @@
-// Which file an open descriptor is: its device and inode. Two descriptors
-// are the same file when their identities are equal.
+// Which file an open file is: on Linux its device and inode, on Windows
+// its volume's serial number and its file index there (system_files.h, of
+// the system's folder). Two open files are the same file when their
+// identities are equal.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "system_files.h"
 
 namespace file_basics {
 
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// The identity of the file open on `fd`; false when it cannot be had.
-bool identity_of(int fd, FileIdentity& identity);
-// The identity of the file `info` was taken of.
-inline FileIdentity identity_of(const struct stat& info) { return {info.st_dev, info.st_ino}; }
-// The same open file (device and inode).
-bool same_file(int a, int b);
+// The identity of the file open on `fd` (a handle on Windows); false when it
+// cannot be had.
+bool identity_of(NativeFile fd, FileIdentity& identity);
+// The same open file.
+bool same_file(NativeFile a, NativeFile b);
 
 }  // namespace file_basics

@@ -1,8 +1,12 @@
 // What the kind of a file system means for the program, decided in one
-// place by its magic number (statfs f_type), as terminal kinds are by TERM.
+// place, as terminal kinds are by TERM: on Linux by its magic number
+// (statfs f_type), on Windows by the volume's file-system name (the
+// system's folder, file_system_lookup.h).
 #pragma once
 
 #include <cstdint>
+
+#include "system_files.h"
 
 namespace file_basics {
 
@@ -14,7 +18,8 @@ struct FileSystemKind {
     // ext4 the writes then need not find room block by block (about a fifth
     // faster); on tmpfs the reservation allocates and zeroes every page that
     // the copy then writes again; on xfs it gains nothing and on btrfs it
-    // costs a little.
+    // costs a little. On Windows, not measured here: NTFS and ReFS, which
+    // keep the allocation apart from the size as ext4 does.
     bool reservation_pays = false;
     // Modification and change times move in steps coarse enough that a
     // write may leave them as they were: ramfs's in 4 ms steps, FAT's in
@@ -22,10 +27,10 @@ struct FileSystemKind {
     bool coarse_times = false;
 };
 
-// By the file system's magic number; the usual kind for any other.
-FileSystemKind file_system_kind(std::uint32_t file_system_type);
-// The kind of the file system that holds the open file `fd`; the usual
-// kind when that cannot be told.
-FileSystemKind file_system_kind_of(int fd);
+// The kind of the file system that holds the open file; the usual kind
+// when that cannot be told.
+FileSystemKind file_system_kind_of(NativeFile fd);
 
 }  // namespace file_basics
+
+#include "file_system_lookup.h"

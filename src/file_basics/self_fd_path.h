@@ -1,4 +1,4 @@
-// The name under /proc of an open descriptor of this process: opened
+// Linux only (unix/): the name under /proc of an open descriptor of this process: opened
 // again, it gives an open file of its own; read as a link, the path of
 // the file open there.
 #pragma once

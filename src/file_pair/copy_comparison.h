@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "system_files.h"
+
 namespace file_pair {
 
 // The pass's conversion, handed in from above (Hooks): converts in place.
@@ -29,11 +31,12 @@ enum class Comparison {
 };
 struct ComparisonResult {
     Comparison found = Comparison::failed;
-    int error = 0;             // the failed read's errno
+    int error = 0;             // the failed read's errno (GetLastError's code)
     bool in_the_copy = false;  // and whether it was the copy's
 };
 // Reads `length` bytes of the input (from its start) and of the copy (from
 // `copy_from`) side by side and compares them block by block.
-ComparisonResult compare_files(int input_fd, int copy_fd, std::int64_t copy_from, std::int64_t length, Convert convert);
+ComparisonResult compare_files(file_basics::NativeFile input_fd, file_basics::NativeFile copy_fd,
+                               std::int64_t copy_from, std::int64_t length, Convert convert);
 
 }  // namespace file_pair

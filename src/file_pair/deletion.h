@@ -5,16 +5,13 @@
 #include <string>
 
 #include "file_pair/file_pair.h"
+#include "input_entry.h"
 
 namespace file_pair {
 
-// The input's directory, held open from the decision to the deletion, and
-// the input's entry in it: the check and the unlink go through the same
-// directory, so one swapped for a link in between cannot redirect them.
-struct InputEntry {
-    int directory = -1;
-    std::string name;
-};
+// The input's entry, held from the decision to the deletion (input_entry.h,
+// of the system's folder), so that the check and the deletion go to the
+// same file.
 InputEntry open_input_entry(const std::string& path);
 void close_input_entry(InputEntry& entry);
 

@@ -1,5 +1,5 @@
 // The input and the output of a run, from the open to the close: plain
-// descriptors, each with the first failure that befell it kept, so that a
+// descriptors (handles on Windows), each with the first failure that befell it kept, so that a
 // read error is never taken for the end of a file, and the output's
 // directory held for its sync. Nothing here prints; what the pair needs
 // from the program above (a pending break, the wait for a full pipe) is
@@ -8,23 +8,24 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <string>
-#include <sys/types.h>
 
 #include "file_basics/file_identity.h"
 #include "file_pair/copy_comparison.h"
 
 namespace file_pair {
 
-using file_basics::FileIdentity;
+// What an open file is on the system built for (file_basics' system_files.h):
+// a descriptor or a handle, a file time, the file's mode, its identity.
+using file_basics::FileIdentity, file_basics::FileMode, file_basics::FileTime, file_basics::NativeFile;
+using file_basics::no_file;
 
 // Handed in by the program. Any of them left out (a test of this library
 // alone): no break is ever pending, a full pipe is waited for with poll,
 // and no standard descriptor was closed at start.
 struct Hooks {
     bool (*break_requested)() = nullptr;
-    void (*wait_writable)(int fd) = nullptr;
+    void (*wait_writable)(NativeFile fd) = nullptr;
     // A standard descriptor (0 to 2) the caller left closed holds a stand-in
     // of the program's own, which is no file to read or write.
     bool (*closed_at_start)(int fd) = nullptr;
@@ -49,19 +50,16 @@ enum class Failed {
 };
 struct Failure {
     Failed what = Failed::nothing;
-    int error = 0;  // errno, where the failure has one
+    int error = 0;  // errno (on Windows GetLastError's code), where the failure has one
 };
 
 // A file's size and times, to tell whether another program wrote it since.
 struct FileStamp {
     std::int64_t size = -1;
-    timespec mtime{};
-    timespec ctime{};
+    FileTime mtime{};
+    FileTime ctime{};  // Windows: the change time of the file's record (FILE_BASIC_INFO)
     friend bool operator==(const FileStamp& a, const FileStamp& b) {
-        const auto same = [](const timespec& x, const timespec& y) {
-            return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
-        };
-        return a.size == b.size && same(a.mtime, b.mtime) && same(a.ctime, b.ctime);
+        return a.size == b.size && file_basics::same_time(a.mtime, b.mtime) && file_basics::same_time(a.ctime, b.ctime);
     }
 };
 
@@ -77,15 +75,15 @@ enum class CopyCheck {
 
 // What either file has.
 struct OpenFile {
-    int fd = -1;
+    NativeFile fd = no_file;
     std::int64_t position = 0;  // bytes read from (or handed to) the file so far
     Failure failure;            // the first failure, if any
     FileIdentity identity;      // of the open file
     bool regular = false;
-    mode_t mode = 0;               // type and permission bits at the open
+    FileMode mode = 0;             // type and permission bits at the open (Windows: the attributes)
     std::int64_t opened_size = 0;  // size, modification and change time at the open
-    timespec opened_mtime{};
-    timespec opened_ctime{};
+    FileTime opened_mtime{};
+    FileTime opened_ctime{};
     Hooks hooks;
 };
 
@@ -94,8 +92,8 @@ struct InputFile : OpenFile {};
 struct OutputFile : OpenFile {
     bool shared_with_caller = false;  // the caller's open file (a standard descriptor)
     std::int64_t reserved = 0;        // bytes reserved on the disk beyond what is written
-    int lock = -1;                    // held past the close until the deletion is decided
-    int directory = -1;               // held from the open for the sync
+    NativeFile lock = no_file;        // held past the close until the deletion is decided
+    NativeFile directory = no_file;   // held from the open for the sync (Linux)
     int directory_error = 0;          // why it could not be opened
     std::string directory_name;       // the directory's path, as it was opened
     CopyCheck check = CopyCheck::not_made;
@@ -104,7 +102,8 @@ struct OutputFile : OpenFile {
     bool for_deletion = false;
     std::int64_t written_from = -1;
     FileStamp after_pass;
-    std::string name;  // as opened: the way back to it without /proc
+    std::string name;      // as opened: the way back to it without /proc
+    bool readable = true;  // Windows: opened for reading too, so that it can be read back
 };
 
 struct FilePair {

@@ -2,19 +2,17 @@
 // passes, and one byte changed anywhere keeps the input: at every offset of
 // the widest kernel's stride, at the first and the last byte, for lengths
 // around every width the kernels and the reads move, in memory and in
-// files read block by block.
+// files read block by block (their system's own: scratch_file.h).
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <span>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "file_pair/copy_comparison.h"
+#include "scratch_file.h"
 #include "upcase/upcase.h"
 #include "upcase/upcase_kernels.h"
 
@@ -112,21 +110,10 @@ TEST(CopyComparison, OneByteOfTheInputChangedDiffers) {
     EXPECT_FALSE(file_pair::converts_to(shorter, upper, upcase::upcase_block)) << "another length";
 }
 
-// Files in memory (memfd), read back through their descriptors.
-struct MemoryFile {
-    int fd = ::memfd_create("tarnoval-comparison", MFD_CLOEXEC);
-    explicit MemoryFile(std::span<const unsigned char> bytes) {
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    ~MemoryFile() { ::close(fd); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-};
-
+// The files compared: scratch_file.h, of the system's folder.
 Comparison compare(std::span<const unsigned char> input, std::span<const unsigned char> copy, std::int64_t from,
                    std::int64_t length) {
-    const MemoryFile input_file(input), copy_file(copy);
+    const ScratchFile input_file(input), copy_file(copy);
     return file_pair::compare_files(input_file.fd, copy_file.fd, from, length, upcase::upcase_block).found;
 }
 
@@ -170,12 +157,12 @@ TEST(CopyComparison, FilesAreComparedToTheirLastByte) {
 
 TEST(CopyComparison, AFailedReadSaysWhichFile) {
     const std::vector<unsigned char> input = sample(100);
-    const MemoryFile input_file(input), copy_file(converted(input));
-    const file_pair::ComparisonResult no_input = file_pair::compare_files(-1, copy_file.fd, 0, 100,
+    const ScratchFile input_file(input), copy_file(converted(input));
+    const file_pair::ComparisonResult no_input = file_pair::compare_files(file_basics::no_file, copy_file.fd, 0, 100,
                                                                           upcase::upcase_block);
     EXPECT_EQ(no_input.found, Comparison::failed);
     EXPECT_FALSE(no_input.in_the_copy);
-    const file_pair::ComparisonResult no_copy = file_pair::compare_files(input_file.fd, -1, 0, 100,
+    const file_pair::ComparisonResult no_copy = file_pair::compare_files(input_file.fd, file_basics::no_file, 0, 100,
                                                                          upcase::upcase_block);
     EXPECT_EQ(no_copy.found, Comparison::failed);
     EXPECT_TRUE(no_copy.in_the_copy);

@@ -55,6 +55,25 @@ bool ours_end_at_the_position(const OutputFile& output) {
 
 }  // namespace
 
+std::int64_t read_fully_at(NativeFile fd, unsigned char* buffer, std::int64_t size, std::int64_t offset) {
+    std::int64_t got = 0;
+    while (got < size) {
+        const ssize_t part = ::pread(fd, buffer + got, static_cast<std::size_t>(size - got),
+                                     static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) return -1;
+        if (part == 0) break;
+        got += part;
+    }
+    return got;
+}
+
+void will_read_through(NativeFile fd, std::int64_t from, std::int64_t length) {
+    static_cast<void>(::posix_fadvise(fd, static_cast<off_t>(from), static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL));
+}
+
+int last_error() { return errno; }
+
 std::int64_t read_some(InputFile& input, unsigned char* buffer, std::int64_t size) {
     for (;;) {
         const ssize_t got = ::read(input.fd, buffer, static_cast<std::size_t>(size));

@@ -11,14 +11,13 @@
 #include "file_basics/file_identity.h"
 #include "file_basics/path_parts.h"
 #include "file_pair/file_stream.h"
+#include "file_pair/stream_parts.h"
 
 namespace file_pair {
 
-using file_basics::identity_of, file_basics::PathParts, file_basics::split_path;
+using file_basics::identity_of, file_basics::PathParts, file_basics::same_time, file_basics::split_path;
 
 namespace {
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // A name of the program's own in the input's folder, free when taken:
 // RENAME_NOREPLACE never puts the input over another file.
@@ -55,25 +54,8 @@ void close_input_entry(InputEntry& entry) {
 
 DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const OutputFile& output,
                                  const InputEntry& entry) {
-    if (!asked || failed(input) || failed(output)) return DeletionVerdict::copy_incomplete;
-    // Only a regular input is read back beside its copy; anything else is
-    // never deleted, and its entry says why.
-    if (input.regular) {
-        switch (output.check) {
-            case CopyCheck::verified:
-                break;
-            case CopyCheck::not_made:
-                return DeletionVerdict::copy_not_on_disk;
-            case CopyCheck::unreadable:
-                return DeletionVerdict::copy_unreadable;
-            case CopyCheck::folder_unreadable:
-                return DeletionVerdict::copy_folder_unreadable;
-            case CopyCheck::input_differs:
-                return DeletionVerdict::modified;
-            case CopyCheck::input_unreadable:
-                return DeletionVerdict::unreadable;
-        }
-    }
+    const DeletionVerdict by_the_copy = verdict_of_the_copy(asked, input, output);
+    if (by_the_copy != DeletionVerdict::allowed) return by_the_copy;
     if (entry.directory < 0 || entry.name.empty()) return DeletionVerdict::gone;
     // The entry itself, never what a symbolic link points to: unlinking a
     // link (perhaps /dev/stdin) would delete the link, not the file read.
@@ -100,36 +82,6 @@ DeletionVerdict deletion_verdict(bool asked, const InputFile& input, const Outpu
         return DeletionVerdict::modified;
     }
     return DeletionVerdict::allowed;
-}
-
-const char* kept_reason(DeletionVerdict verdict) {
-    switch (verdict) {
-        case DeletionVerdict::allowed:
-            return nullptr;
-        case DeletionVerdict::copy_incomplete:
-            return "the copy is not complete";
-        case DeletionVerdict::copy_not_on_disk:
-            return "the copy is not known to be on a disk";
-        case DeletionVerdict::copy_unreadable:
-            return "the copy cannot be read back";
-        case DeletionVerdict::copy_folder_unreadable:
-            return "the copy's folder cannot be read to be synced";
-        case DeletionVerdict::unreadable:
-            return "it cannot be read again";
-        case DeletionVerdict::gone:
-            return "it is no longer there";
-        case DeletionVerdict::symbolic_link:
-            return "it is a symbolic link";
-        case DeletionVerdict::replaced:
-            return "it was replaced during the copy";
-        case DeletionVerdict::not_regular:
-            return "it is not a regular file";
-        case DeletionVerdict::write_protected:
-            return "it is write-protected";
-        case DeletionVerdict::modified:
-            return "it changed during the copy";
-    }
-    return nullptr;
 }
 
 void unlink_the_file_checked(const InputEntry& entry, const InputFile& input, Deletion& deletion) {

@@ -35,7 +35,7 @@ FileSystemKind file_system_kind(std::uint32_t file_system_type) {
     return {};
 }
 
-FileSystemKind file_system_kind_of(int fd) {
+FileSystemKind file_system_kind_of(NativeFile fd) {
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0) return {};
     // f_type is a signed word of the platform's size: compare its 32 bits.

@@ -1,7 +1,6 @@
 #include "file_pair/file_stream.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -107,21 +106,18 @@ bool truncate_output(OutputFile& output) {
 
 }  // namespace
 
-bool failed(const OpenFile& file) { return file.failure.what != Failed::nothing; }
+void close_descriptor(OpenFile& file) {
+    if (file.fd < 0) return;
+    // Linux closes the descriptor even when close reports a failure: never retry.
+    const int result = ::close(file.fd);
+    file.fd = -1;
+    if (result != 0 && errno != EINTR) note(file, Failed::close, errno);
+}
 
-const char* failure_reason(const Failure& failure) {
-    switch (failure.what) {
-        case Failed::same_file:
-            return "it is the input file itself";
-        case Failed::locked:
-            return "locked by another process";
-        case Failed::ended_early:
-            return "the file ended before its size";
-        case Failed::changed:
-            return "the file was changed by another program during the copy";
-        default:
-            return std::strerror(failure.error);
-    }
+void close_file(OutputFile& output) {
+    if (output.directory >= 0) ::close(output.directory);
+    output.directory = -1;
+    close_descriptor(output);
 }
 
 bool open_input(InputFile& input, const std::string& name, const Hooks& hooks) {
