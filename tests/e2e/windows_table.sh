@@ -60,6 +60,16 @@ for output in same.txt same-link.txt; do
     expect_eq "same file as $output: the input untouched" "same file" "$(cat same.txt)"
 done
 
+# --- names beyond ASCII: reach the files as typed (UTF-16 through wmain,
+# UTF-8 in the records) and are shown so in the messages ---
+printf 'gr\xc3\xbc\xc3\x9fe\n' > 'grüße.txt'
+LC_ALL=C.UTF-8 run unicode -S -K -I 'grüße.txt' -O 'Übersicht.out'
+expect_eq "unicode names: status" 0 "$status"
+expect_eq "unicode names: the copy under its name" $'GR\xc3\xbc\xc3\x9fE' "$(cat 'Übersicht.out' 2>/dev/null)"
+check "unicode names: the input deleted" test ! -e 'grüße.txt'
+LC_ALL=C.UTF-8 run unicode_missing -S -I 'fehlt-ä.txt' -O x.out
+check "unicode names: the name in the message" grep -qxF " Failed to open input file fehlt-ä.txt." unicode_missing.stdout
+
 # --- -K: deletes the input after a complete copy; keeps a read-only one ---
 printf 'delete me\n' > delete.txt
 run delete -S -K -I delete.txt -O delete.out
