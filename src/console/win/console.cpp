@@ -35,19 +35,6 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS*) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-std::string vformat(const char* format, va_list args) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (size < 0) return {};
-    if (static_cast<std::size_t>(size) < sizeof small) return std::string(small, static_cast<std::size_t>(size));
-    std::string text(static_cast<std::size_t>(size), '\0');
-    static_cast<void>(std::vsnprintf(text.data(), text.size() + 1, format, args));  // sized above
-    return text;
-}
-
 // Two handles on one file or pipe: the same volume and file index.
 bool same_file(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first{};
@@ -142,81 +129,11 @@ void clear_screen() {
     present_if_due();
 }
 
-void set_text_colour(int colour) { model_set_colour(console_state.model, colour); }
-
-void move_cursor(int column, int row) {
-    model_move(console_state.model, column, row);
-    present_if_due();
-}
-
-void console_write(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::string text = vformat(format, args);
-    va_end(args);
-    model_write(console_state.model, text);
-    present_if_due();
-}
-
 void set_cursor_shape(CursorShape shape) {
     model_set_shape(console_state.model, shape);
     sync_line_cursor();
     present_if_due();
 }
-
-void out(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::string text = vformat(format, args);
-    va_end(args);
-    out_text(text);
-}
-
-void out_text(std::string_view text) {
-    ConsoleState& state = console_state;
-    if (!state.owned || state.left) write_text(state.taken.text_fd, text, false);
-    if (!state.left) model_print(state.model, text);
-    present_if_due();
-}
-
-int text_write_error() { return console_state.text_error; }
-
-void err_text(std::string_view text) {
-    ConsoleState& state = console_state;
-    const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, text, true);
-    if (on_screen) model_print(state.model, text);
-    present_if_due();
-}
-
-void err(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::string text = vformat(format, args);
-    va_end(args);
-    err_text(text);
-}
-
-std::string shown_name(std::string_view name) { return pc_model::render_name(name, console_state.character_set); }
-
-void report_reason(std::string_view name, std::string_view reason) {
-    const std::string shown = shown_name(name);
-    err("tarnoval: %s: %.*s\n", shown.c_str(), static_cast<int>(reason.size()), reason.data());
-}
-
-void report_reason(std::string_view reason) { err("tarnoval: %.*s\n", static_cast<int>(reason.size()), reason.data()); }
-
-void report_error(const char* prefix) {
-    const int error = errno;
-    std::string text = prefix;
-    text += ": ";
-    text += std::strerror(error);
-    text += '\n';
-    err_text(text);
-    errno = error;
-}
-
-bool closed_at_start(int fd) { return fd >= 0 && fd <= 2 && console_state.closed_at_start[fd]; }
 
 void leave() {
     ConsoleState& state = console_state;
