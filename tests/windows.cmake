@@ -36,3 +36,14 @@ add_subdirectory(file_pair)
 add_subdirectory(cpu)
 add_subdirectory(upcase)
 add_subdirectory(seal)
+add_subdirectory(options)
+add_subdirectory(progress)
+
+# The program under wine, end to end: in a tmux pane of 80x25 and through
+# pipes and files (e2e/windows_table.sh, a wine prefix of its own).
+find_program(TARNOVAL_TMUX tmux)
+if(TARGET tarnoval AND TARNOVAL_TMUX AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME windows.e2e_table COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_table.sh)
+  set_tests_properties(windows.e2e_table PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "TARNOVAL=$<TARGET_FILE:tarnoval>;TARNOVAL_WINE=${tarnoval_wine};TARNOVAL_CONTACT_NAME=${TARNOVAL_CONTACT_NAME};TARNOVAL_CONTACT_ADDRESS=${TARNOVAL_CONTACT_ADDRESS};TARNOVAL_CONTACT_TOWN=${TARNOVAL_CONTACT_TOWN};TARNOVAL_CONTACT_PHONE=${TARNOVAL_CONTACT_PHONE}")
+endif()

@@ -7,6 +7,7 @@
 
 #include "app/break_handler.h"
 #include "console/console.h"
+#include "console_descriptor.h"
 #include "file_pair/space_reservation.h"
 #include "file_pair/stream_io.h"
 #include "progress/refresh.h"
@@ -43,7 +44,7 @@ void uncount_unwritten(RunState& run, std::span<unsigned char> data, std::size_t
 // and let a break end the wait.
 bool wait_for_input(const file_pair::InputFile& input) {
     if (input.regular) return true;
-    while (console::wait_readable(input.fd) == console::WaitResult::interrupted) {
+    while (console::wait_readable(console_descriptor(input.fd)) == console::WaitResult::interrupted) {
         if (console::break_requested()) return false;
     }
     return true;

@@ -21,7 +21,7 @@ namespace {
 // With -K, once the input was opened: deleted, or one line that says why
 // not. Neither changes the status: the copy stands either way.
 void delete_input_as_asked(const RunState& run) {
-    if (run.delete_input != 1 || run.files.input.fd < 0) return;
+    if (run.delete_input != 1 || run.files.input.fd == file_basics::no_file) return;
     const bool asked = run.current_byte == -1;
     const file_pair::Deletion deletion = file_pair::delete_input_if_safe(asked, run.files.input, run.files.output,
                                                                          run.input_name);

@@ -12,6 +12,7 @@
 #include "app/standard_options.h"
 #include "app/usage_screens.h"
 #include "console/console.h"
+#include "console_descriptor.h"
 #include "file_pair/copy_check.h"
 #include "file_pair/file_stream.h"
 #include "options/scan_option.h"
@@ -32,7 +33,7 @@ constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
 // conversion, to read a copy back beside its input.
 constexpr file_pair::Hooks console_hooks{
     [] { return console::break_requested(); },
-    [](int fd) { static_cast<void>(console::wait_writable(fd)); },
+    [](file_basics::NativeFile file) { static_cast<void>(console::wait_writable(console_descriptor(file))); },
     [](int fd) { return console::closed_at_start(fd); },
     upcase::upcase_block,
 };
@@ -103,7 +104,7 @@ void open_files() {
         console::report_reason(run.input_name, file_pair::failure_reason(run.files.input.failure));
         end_early(status_failure);
     }
-    console::keep_recording_off(run.files.input.fd);
+    console::keep_recording_off(console_descriptor(run.files.input.fd));
     // The sync and the reading back are needed only before a deletion.
     const bool for_deletion = run.delete_input == 1;
     const bool opened = run.output_standard_fd >= 0
@@ -112,7 +113,7 @@ void open_files() {
                             : file_pair::open_output(run.files.output, run.output_name, run.files.input, console_hooks,
                                                      for_deletion);
     if (!opened) output_not_opened(run.files.output.failure);
-    console::keep_recording_off(run.files.output.fd);
+    console::keep_recording_off(console_descriptor(run.files.output.fd));
 }
 
 // Where the program's text goes is decided before any of it is printed

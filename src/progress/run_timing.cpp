@@ -1,3 +1,5 @@
+// Run timing's portable part; the clock itself is the system's
+// (unix/run_clock.cpp, win/run_clock.cpp).
 #include "progress/run_timing.h"
 
 #include <ctime>
@@ -7,15 +9,11 @@
 namespace progress {
 namespace {
 
-timespec start_time{};
-bool start_known = false;  // without a start time no elapsed time can be had
 void (*clock_unavailable)() = nullptr;
 
 }  // namespace
 
 void on_clock_unavailable(void (*handler)()) { clock_unavailable = handler; }
-
-void take_start_time() { start_known = ::clock_gettime(CLOCK_MONOTONIC, &start_time) == 0; }
 
 std::int64_t ms_between(const timespec& start, const timespec& now) {
     // Whole nanoseconds first: splitting seconds and nanoseconds apart would
@@ -23,13 +21,6 @@ std::int64_t ms_between(const timespec& start, const timespec& now) {
     const std::int64_t ns = (static_cast<std::int64_t>(now.tv_sec) - start.tv_sec) * 1'000'000'000 +
                             (static_cast<std::int64_t>(now.tv_nsec) - start.tv_nsec);
     return ns < 0 ? 0 : ns / 1'000'000;
-}
-
-// Weak, so that a test program can put a scripted clock in its place.
-[[gnu::weak]] std::int64_t run_clock_ms() {
-    timespec now{};
-    if (!start_known || ::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return -1;
-    return ms_between(start_time, now);
 }
 
 std::uint64_t whole_seconds(std::int64_t ms) { return static_cast<std::uint64_t>(ms) / 1000; }

@@ -33,16 +33,20 @@ void capture_begin(StderrCapture& capture) {
     ASSERT_NE(capture.file, nullptr);
     capture.saved = ::dup(2);
     ASSERT_GE(capture.saved, 0);
-    ASSERT_EQ(::dup2(::fileno(capture.file), 2), 2);
+    ASSERT_NE(::dup2(::fileno(capture.file), 2), -1);  // the C runtime of Windows returns 0
 }
 
 std::string capture_text(StderrCapture& capture) {
     std::fflush(stderr);
     std::string text;
-    const off_t size = ::lseek(::fileno(capture.file), 0, SEEK_END);
+    // Read from the start and left at the end, where the next write goes
+    // (no pread: the Windows build runs these too).
+    const int fd = ::fileno(capture.file);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
     text.resize(static_cast<std::size_t>(size));
     if (size > 0) {
-        EXPECT_EQ(::pread(::fileno(capture.file), text.data(), text.size(), 0), size);
+        ::lseek(fd, 0, SEEK_SET);
+        EXPECT_EQ(::read(fd, text.data(), static_cast<unsigned>(text.size())), size);
     }
     return text;
 }

@@ -13,7 +13,6 @@
 #include "pc_model/text_decoding.h"
 #include "progress/progress_screen.h"
 #include "progress/refresh.h"
-#include "app/run_state.h"
 #include "screen_header/screen_header.h"
 #include "screen_fixture.h"
 

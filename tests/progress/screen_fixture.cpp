@@ -105,7 +105,3 @@ void reference_refresh(std::int64_t position, std::int64_t input_length, Referen
 char32_t cp437(unsigned byte) { return pc_model::cp437_glyph(static_cast<std::uint8_t>(byte)); }
 
 }  // namespace progress_test
-
-#include "console/console_state.h"
-
-pc_model::ScreenModel& progress_test::screen() { return console::console_state.model; }

@@ -1,7 +1,7 @@
-// Process start-up: the run clock starts and the console is set up (the
-// signal dispositions included) before the run sequence begins. The check
-// of the run's own text is registered first, so that it runs last, when
-// the console has written everything it will.
+// Process start-up on Linux: the run clock starts and the console is set
+// up (the signal dispositions included) before the run sequence begins.
+// The check of the run's own text is registered first, so that it runs
+// last, when the console has written everything it will.
 #include <cstdlib>
 
 #include "app/run_end.h"
