@@ -105,6 +105,7 @@ void open_files() {
         end_early(status_failure);
     }
     console::keep_recording_off(console_descriptor(run.files.input.fd));
+    if (run.output_standard_fd == file_pair::standard_unsure) output_not_opened({file_pair::Failed::unsure, 0});
     // The sync and the reading back are needed only before a deletion.
     const bool for_deletion = run.delete_input == 1;
     const bool opened = run.output_standard_fd >= 0
@@ -135,7 +136,11 @@ void decide_where_text_goes(int argc, char* argv[]) {
     scan = fresh;
     run.output_standard_fd = output_name.empty() ? -1
                                                  : file_pair::names_standard_descriptor(output_name, console_hooks);
-    if (run.output_standard_fd == 1) console::send_text_to_standard_error();
+    // Where it may be standard output's file, the text keeps off it too; the
+    // output is then refused at its open.
+    if (run.output_standard_fd == 1 || run.output_standard_fd == file_pair::standard_unsure) {
+        console::send_text_to_standard_error();
+    }
     if (run.output_standard_fd == 2) console::keep_errors_off_standard_error();
 }
 

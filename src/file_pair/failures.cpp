@@ -13,6 +13,8 @@ const char* failure_reason(const Failure& failure) {
             return "it is the input file itself";
         case Failed::locked:
             return "locked by another process";
+        case Failed::unsure:
+            return "it may be standard output's file, which the system does not tell";
         case Failed::ended_early:
             return "the file ended before its size";
         case Failed::changed:

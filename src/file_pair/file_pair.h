@@ -40,6 +40,7 @@ enum class Failed {
     open,         // error: the open's
     same_file,    // the output is the input under another name
     locked,       // another run holds the output's lock
+    unsure,       // the output may be standard output's file, and cannot be told apart
     emptying,     // the output could not be emptied
     read,         // error: the read's
     ended_early,  // a regular input ended before the size it had at the open

@@ -31,7 +31,9 @@ bool open_output(OutputFile& output, const std::string& name, const InputFile& i
                  bool for_deletion);
 // 1 when `name` is a name of the file or pipe that standard output already
 // is (/dev/stdout, /proc/self/fd/1, or its own name), else 2 when it is one
-// of standard error's; -1 for anything else.
+// of standard error's; -1 for anything else; `standard_unsure` where the
+// system tells too little of a standard descriptor's file to know.
+constexpr int standard_unsure = -2;
 int names_standard_descriptor(const std::string& name, const Hooks& hooks);
 // Standard output or standard error (`fd` 1 or 2) as the output, as it is:
 // the same open file, so an append stays an append and a pipe a pipe;

@@ -45,6 +45,17 @@ check "pipe: no escape byte, no carriage return" sh -c "! LC_ALL=C grep -q \$(pr
 expect_eq "pipe: the text ends with the closing block" "${block}X" "$(tail -c ${#block} pipe.out; echo X)"
 expect_eq "pipe: nothing on standard error" "" "$(cat pipe.err)"
 
+# --- standard output's own file named as the output: wine gives the
+# inherited handle no volume serial number, so the two cannot be told
+# apart; the run refuses rather than take its text into the copy ---
+printf 'some text\n' > std_in.txt
+bounded 60 "$wine" ./tarnoval.exe -S -I std_in.txt -O std_out.txt > std_out.txt 2> std_out.err < /dev/null
+expect_eq "standard output's file: status" 1 "$?"
+check "standard output's file: the reason" \
+    grep -qxF "tarnoval: std_out.txt: it may be standard output's file, which the system does not tell" std_out.err
+check "standard output's file: none of the program's text in it" test ! -s std_out.txt
+check "standard output's file: the input untouched" grep -qxF 'some text' std_in.txt
+
 # --- early ends: a missing input, the same file under two names ---
 run missing -S -I missing.txt -O x.out
 expect_eq "missing input: status" 1 "$status"

@@ -177,12 +177,20 @@ int names_standard_descriptor(const std::string& name, const Hooks& hooks) {
     const bool known = GetFileType(named) == FILE_TYPE_DISK && identity_of(named, wanted);
     CloseHandle(named);
     if (!known) return -1;
+    bool unsure = false;
     for (const int fd : {1, 2}) {
         FileIdentity standard;
         if (closed_at_start(hooks, fd) || !identity_of(standard_handle(fd), standard)) continue;
         if (standard == wanted) return fd;
+        // A file id alike on a volume whose serial number the system left
+        // out (wine gives 0 for an inherited handle): the same file, or one
+        // of another volume, which cannot be told. Opened by name and emptied
+        // it would take the program's text into the copy.
+        if (standard.volume == 0 && standard.id_low == wanted.id_low && standard.id_high == wanted.id_high) {
+            unsure = true;
+        }
     }
-    return -1;
+    return unsure ? standard_unsure : -1;
 }
 
 bool open_standard_output(OutputFile& output, int standard_fd, const std::string& name, const InputFile& input,
