@@ -34,7 +34,7 @@ delete_rounds() {
                 while read -r variant; do
                     # A new input and a new output, the input on the disk
                     # and in the page cache before the time starts.
-                    rm -f "$dir/in" "$dir/out"
+                    rm -f -- "${dir:?}/in" "${dir:?}/out"
                     cp "delete-$size.txt" "$dir/in"
                     sync
                     cat "$dir/in" > /dev/null

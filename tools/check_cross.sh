@@ -97,7 +97,7 @@ if [ "$large" -eq 1 ]; then
     expect_eq "over 2 GiB: output length" "$(stat -c %s "$big")" "$(stat -c %s "$work/big-out.bin" 2>/dev/null)"
     expect_eq "over 2 GiB: first bytes" "ABC" "$(head -c 3 "$work/big-out.bin" 2>/dev/null)"
     expect_eq "over 2 GiB: last bytes" "XYZ" "$(tail -c 3 "$work/big-out.bin" 2>/dev/null)"
-    rm -f "$work/big-out.bin"
+    rm -f -- "${work:?}/big-out.bin"
 fi
 
 check_result

@@ -51,7 +51,7 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/
 check "configure without GoogleTest: says the unit tests are left out" \
     grep -qF "GoogleTest not found (Debian: libgtest-dev): the unit tests are left out" "$work/configure.log"
 check "configure without GoogleTest: no unit test in the build" test ! -e "$build/tests/pc_model/CTestTestfile.cmake"
-rm -f "$build"/tarnoval_*.deb
+rm -f -- "${build:?}"/tarnoval_*.deb
 cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
     echo "building the package failed" >&2
@@ -74,7 +74,7 @@ echo "depends: $depends"
 check "depends on the C library" grep -q 'libc6' <<<"$depends"
 # newest_glibc DEB: the newest GLIBC_ symbol version its program needs.
 newest_glibc() {
-    rm -rf "$work/versions"
+    rm -rf -- "${work:?}/versions"
     dpkg-deb -x "$1" "$work/versions"
     readelf --version-info --wide "$work/versions/usr/bin/tarnoval" | grep -o 'Name: GLIBC_[0-9.]*' |
         sed 's/.*GLIBC_//' | sort -V | tail -n 1

@@ -23,7 +23,7 @@ page2_rows=(
 
 # start_usage COLUMNS ROWS: the program without arguments, its pid in $pid.
 start_usage() {
-    rm -f "$WORK/pid"
+    rm -f -- "${WORK:?}/pid"
     term_start "$1" "$2" "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'"
     term_wait_for "Press any key to continue:" 5
     pid=$(cat "$WORK/pid")
@@ -111,7 +111,7 @@ term_stop
 # in the foreground: the screen comes back ---
 term_start 80 25 "PS1='$ ' bash --norc --noprofile -i"
 term_wait_for '$' 5
-rm -f "$WORK/pid"
+rm -f -- "${WORK:?}/pid"
 term_keys "sh -c 'echo \$\$ > pid; exec \"$TARNOVAL\"'" Enter
 if term_wait_for "Press any key to continue:" 5; then
     kill -TSTP "$(cat "$WORK/pid")"

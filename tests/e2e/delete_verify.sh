@@ -61,7 +61,7 @@ reached_or_gone() { [ -e "$1.reached" ] || process_gone "$2"; }
 start_held() {
     local dir=$1 variable=$2
     shift 2
-    rm -f "$WORK"/gate.reached "$WORK"/gate.go
+    rm -f -- "${WORK:?}"/gate.reached "${WORK:?}"/gate.go
     ( cd "$dir" && exec env "$variable=$WORK/gate" TARNOVAL_TEST_IO_FAIL_NAME=out.bin \
         LD_PRELOAD="$TARNOVAL_IO_FAIL_LIB" timeout -k 1 30 "$TARNOVAL" "$@" \
         > "$WORK/held.out" 2> "$WORK/held.err" < /dev/null ) &

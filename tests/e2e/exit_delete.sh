@@ -400,7 +400,7 @@ for fs in "${file_systems[@]}"; do
     [ "$fs" = work ] || dir=$WORK/fs-$fs
     for row in "${writers[@]}"; do
         IFS='|' read -r what flock_error action <<< "$row"
-        rm -f "$dir"/in.bin "$dir"/out.bin gate.reached gate.go
+        rm -f -- "${dir:?}"/in.bin "${dir:?}"/out.bin gate.reached gate.go
         cp master.bin "$dir/in.bin"
         [ "$dir" = "$WORK" ] || cp other.bin "$dir/other.bin"
         ( cd "$dir" && exec env TARNOVAL_TEST_IO_FAIL_FLOCK="$flock_error" TARNOVAL_TEST_IO_FAIL_NAME=out.bin \
@@ -418,7 +418,7 @@ for fs in "${file_systems[@]}"; do
             "tarnoval: out.bin: the file was changed by another program during the copy"$'\n'"Input file in.bin not deleted: the copy is not complete." \
             "$(cat writer.err)"
     done
-    rm -f "$dir"/in.bin "$dir"/out.bin
+    rm -f -- "${dir:?}"/in.bin "${dir:?}"/out.bin
 done
 
 # Standard output's own file as the output, emptied in mid-run: the same

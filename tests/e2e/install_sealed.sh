@@ -28,7 +28,7 @@ for mode in plain strip; do
         check "strip: installed binary differs from the built one" sh -c "! cmp -s '$TARNOVAL' '$installed'"
     fi
 
-    rm -f "$WORK/out.txt"
+    rm -f -- "${WORK:?}/out.txt"
     bounded 5 "$installed" -S -I "$WORK/in.txt" -O "$WORK/out.txt" </dev/null >"$WORK/stdout-$mode" 2>&1
     status=$?
     expect_eq "$mode: installed binary runs a -S conversion" 0 "$status"
