@@ -12,6 +12,7 @@
 #include "file_basics/path_parts.h"
 #include "file_basics/self_fd_path.h"
 #include "file_pair/copy_comparison.h"
+#include "file_pair/copy_verdict.h"
 #include "file_pair/file_stream.h"
 #include "file_pair/space_reservation.h"
 #include "file_pair/stream_parts.h"
@@ -128,20 +129,7 @@ CopyCheck read_back(OutputFile& output, const InputFile& input) {
     const std::int64_t from = output.written_from < 0 ? 0 : output.written_from;
     const ComparisonResult found = compare_files(input.fd, fd, from, output.position, output.hooks.convert);
     ::close(fd);
-    const FileStamp now = stamp_of(output.fd);
-    const bool grown = !output.shared_with_caller && now.size != output.position;
-    if (now != output.after_pass && (grown || found.found != Comparison::same)) {
-        note(output, Failed::changed);
-        return CopyCheck::not_made;
-    }
-    if (found.found == Comparison::failed && found.in_the_copy) {
-        note(output, Failed::read, found.error);
-        return CopyCheck::not_made;
-    }
-    if (found.found == Comparison::failed) return CopyCheck::input_unreadable;
-    // Shorter or other than what was converted, or grown since.
-    if (found.found != Comparison::same || stamp_of(input.fd).size != input.position) return CopyCheck::input_differs;
-    return CopyCheck::verified;
+    return copy_verdict(output, input, found, stamp_of(output.fd), stamp_of(input.fd).size);
 }
 
 }  // namespace
