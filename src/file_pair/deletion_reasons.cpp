@@ -1,5 +1,6 @@
-// What the deletion's verdict rests on before the input's entry is looked
-// at, on every system, and the reason each verdict tells.
+// What the deletion is on every system: its order (the verdict, then the
+// removal of the very file checked), what the verdict rests on before the
+// input's entry is looked at, and the reason each verdict tells.
 #include "file_pair/deletion.h"
 
 #include "file_pair/file_stream.h"
@@ -58,6 +59,16 @@ const char* kept_reason(DeletionVerdict verdict) {
             return "it changed during the copy";
     }
     return nullptr;
+}
+
+Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name) {
+    Deletion deletion;
+    if (!asked) return deletion;
+    InputEntry entry = open_input_entry(name);
+    deletion.verdict = deletion_verdict(asked, input, output, entry);
+    if (deletion.verdict == DeletionVerdict::allowed) unlink_the_file_checked(entry, input, deletion);
+    close_input_entry(entry);
+    return deletion;
 }
 
 }  // namespace file_pair

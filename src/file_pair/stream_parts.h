@@ -8,6 +8,7 @@
 
 #include "file_pair/deletion.h"
 #include "file_pair/file_pair.h"
+#include "file_pair/file_stream.h"
 
 namespace file_pair {
 
@@ -30,5 +31,16 @@ DeletionVerdict verdict_of_the_copy(bool asked, const InputFile& input, const Ou
 void close_descriptor(OpenFile& file);
 // The descriptors of the output and of its directory; the lock stays.
 void close_file(OutputFile& output);
+// Closes what an open had made and keeps only why it failed: false, for
+// the open to return.
+template <typename File>
+bool fail_open(File& file, Failed what, int error) {
+    close_stream(file);
+    const Hooks hooks = file.hooks;
+    file = File{};
+    file.hooks = hooks;
+    file.failure = {what, error};
+    return false;
+}
 
 }  // namespace file_pair

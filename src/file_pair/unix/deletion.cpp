@@ -109,14 +109,4 @@ void unlink_the_file_checked(const InputEntry& entry, const InputFile& input, De
     }
 }
 
-Deletion delete_input_if_safe(bool asked, const InputFile& input, const OutputFile& output, const std::string& name) {
-    Deletion deletion;
-    if (!asked) return deletion;
-    InputEntry entry = open_input_entry(name);
-    deletion.verdict = deletion_verdict(asked, input, output, entry);
-    if (deletion.verdict == DeletionVerdict::allowed) unlink_the_file_checked(entry, input, deletion);
-    close_input_entry(entry);
-    return deletion;
-}
-
 }  // namespace file_pair

@@ -60,17 +60,6 @@ void take_open_file(OpenFile& file, int fd, const Hooks& hooks) {
     remember_identity(file);
 }
 
-// Closes what was opened and keeps only why it failed.
-template <typename File>
-bool fail_open(File& file, Failed what, int error) {
-    close_stream(file);
-    const Hooks hooks = file.hooks;
-    file = File{};
-    file.hooks = hooks;
-    file.failure = {what, error};
-    return false;
-}
-
 mode_t output_mode_for(const InputFile& input) {
     // Set-user-ID, set-group-ID and sticky bits are not copied, as cp does not.
     return input.regular ? input.mode & 0777 : 0666;

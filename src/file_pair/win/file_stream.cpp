@@ -71,16 +71,6 @@ void take_open_file(OpenFile& file, NativeFile handle, const Hooks& hooks) {
     remember_identity(file);
 }
 
-template <typename File>
-bool fail_open(File& file, Failed what, int error) {
-    close_stream(file);
-    const Hooks hooks = file.hooks;
-    file = File{};
-    file.hooks = hooks;
-    file.failure = {what, error};
-    return false;
-}
-
 // The run holds the output as long as it owns it: the open shares only
 // reading, so no other program (a second run) may write, rename or delete
 // it meanwhile. A duplicate of the handle keeps that hold past the close of
