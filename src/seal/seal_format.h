@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,6 +45,14 @@ struct SealRecord {
     unsigned char count[8];                  // ranges in use
     unsigned char ranges[max_ranges][2][8];  // start address and size of each
 };
+
+// A number of the record as the running program reads it: the target's
+// byte order is its own.
+inline std::uint64_t native_number(const unsigned char (&field)[8]) {
+    std::uint64_t value;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+}
 
 using Digest = std::array<unsigned char, digest_size>;
 

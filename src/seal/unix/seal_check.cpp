@@ -24,12 +24,6 @@ namespace {
 // the code as constants.
 [[gnu::used, gnu::section(".tarnoval_seal")]] const volatile SealRecord executable_seal = unsealed_record();
 
-std::uint64_t native_number(const unsigned char (&field)[8]) {
-    std::uint64_t value;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-}
-
 struct MainProgram {
     const ElfW(Phdr) * headers = nullptr;
     std::size_t count = 0;

@@ -26,12 +26,6 @@ namespace {
 // the code as constants. The section's name is pe_record_section.
 [[gnu::used, gnu::section(".tnseal")]] const volatile SealRecord executable_seal = unsealed_record();
 
-std::uint64_t native_number(const unsigned char (&field)[8]) {
-    std::uint64_t value;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-}
-
 constexpr std::uint32_t page_size = 4096;
 
 struct Image {
