@@ -55,6 +55,9 @@ struct ConsoleState {
 };
 extern ConsoleState console_state;
 
+// The frames' pace on every system: at most one a frame interval.
+inline constexpr long long frame_interval_ms = 40;  // about 25 frames a second
+
 // The one note that a write of the program's text failed (the line-mode
 // text, a frame, the transcript): keys are no longer waited for. `error`:
 // the errno the end reports for lost text, 0 for a failure it does not

@@ -23,7 +23,6 @@
 namespace console {
 namespace {
 
-constexpr long long frame_interval_ms = 40;  // about 25 frames a second
 constexpr long long foreground_check_ms = 200;
 
 void query_size() {
@@ -278,17 +277,6 @@ void present_if_changed() {
     if (!presenting()) return;
     if (!console_state.model.changed && !signal_needs_attention()) return;
     present_now();
-}
-
-void present_before_io() {
-    const long long now = coarse_ms();
-    const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
-    console_state.last_io_ms = now;
-    if (waited) {
-        present_if_changed();
-    } else {
-        present_if_due();
-    }
 }
 
 void present_if_due() {

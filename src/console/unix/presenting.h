@@ -1,7 +1,7 @@
 // Presenting the screen model (internal to src/console): what the screen,
 // keyboard and speaker operations call to show it; presenting.cpp, which
 // also defines console.h's present_if_due, present_if_changed,
-// present_before_io, wait_readable and wait_writable.
+// wait_readable and wait_writable (present_before_io: frame_pacing.cpp).
 #pragma once
 
 #include <cstddef>

@@ -13,8 +13,6 @@
 namespace console {
 namespace {
 
-constexpr long long frame_interval_ms = 40;  // about 25 frames a second
-
 HANDLE own_buffer() { return static_cast<HANDLE>(console_state.taken.own_buffer); }
 
 void set_cursor(HANDLE buffer, bool visible, DWORD size) {
@@ -178,17 +176,6 @@ void write_plain_so_far() {
 
 void present_if_changed() {
     if (presenting_on_console() && console_state.model.changed) present_now();
-}
-
-void present_before_io() {
-    const long long now = coarse_ms();
-    const bool waited = now - console_state.last_io_ms >= frame_interval_ms;
-    console_state.last_io_ms = now;
-    if (waited) {
-        present_if_changed();
-    } else {
-        present_if_due();
-    }
 }
 
 void present_if_due() {

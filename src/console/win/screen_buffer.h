@@ -2,8 +2,8 @@
 // src/console): the model's cells and the PC's attributes written with
 // WriteConsoleOutputW at the frame rate, the found buffer given back at
 // the end; off a console, the screen as plain lines. screen_buffer.cpp,
-// which also defines console.h's present_if_due, present_if_changed and
-// present_before_io.
+// which also defines console.h's present_if_due and present_if_changed
+// (present_before_io: frame_pacing.cpp).
 #pragma once
 
 #include <cstddef>
