@@ -9,8 +9,6 @@ namespace cpu {
 
 inline bool has_sse2();
 inline bool has_avx2();
-// The SHA extensions with the SSSE3 and SSE4.1 that their kernel uses too.
-inline bool has_sha_extensions();
 
 }  // namespace cpu
 #endif

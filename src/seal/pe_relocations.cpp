@@ -57,7 +57,7 @@ Cover cover_of(std::span<const Range> ranges, std::uint64_t address, std::uint64
     return Cover::outside;
 }
 
-void add_relocation(sha256::Context& context, const PeRelocation& relocation) {
+void add_relocation(lane_hash::Context& context, const PeRelocation& relocation) {
     const unsigned char bytes[8] = {static_cast<unsigned char>(relocation.rva),
                                     static_cast<unsigned char>(relocation.rva >> 8),
                                     static_cast<unsigned char>(relocation.rva >> 16),
@@ -66,7 +66,7 @@ void add_relocation(sha256::Context& context, const PeRelocation& relocation) {
                                     0,
                                     0,
                                     0};
-    sha256::update(context, bytes);
+    lane_hash::update(context, bytes);
 }
 
 }  // namespace seal

@@ -23,7 +23,7 @@
 #include <span>
 
 #include "seal/seal_format.h"
-#include "seal/sha256.h"
+#include "seal/lane_hash.h"
 
 namespace seal {
 
@@ -61,7 +61,7 @@ Cover cover_of(std::span<const Range> ranges, std::uint64_t address, std::uint64
 
 // The digest's part for one relocation within a range, after the ranges'
 // bytes.
-void add_relocation(sha256::Context& context, const PeRelocation& relocation);
+void add_relocation(lane_hash::Context& context, const PeRelocation& relocation);
 
 // Plans the seal of the PE file `file` (PE32 or PE32+): none when it is no
 // well-formed PE file, has no record section holding the marker, has more

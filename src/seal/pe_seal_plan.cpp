@@ -156,13 +156,13 @@ std::optional<SealPlan> plan_pe_seal(std::span<const unsigned char> file) {
         put(filled.ranges[i][0], ranges[i].address);
         put(filled.ranges[i][1], ranges[i].size);
     }
-    sha256::Context context;
+    lane_hash::Context context;
     start_digest(context, filled);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        sha256::update(context, file.subspan(offsets[i], static_cast<std::size_t>(ranges[i].size)));
+        lane_hash::update(context, file.subspan(offsets[i], static_cast<std::size_t>(ranges[i].size)));
     }
     for (const PeRelocation& each : within) add_relocation(context, each);
-    const Digest digest = sha256::finish(context);
+    const Digest digest = lane_hash::finish(context);
     std::memcpy(filled.digest, digest.data(), digest.size());
     return plan;
 }

@@ -94,11 +94,11 @@ bool covered(const Section& section) {
 
 }  // namespace
 
-void start_digest(sha256::Context& context, const SealRecord& record) {
-    sha256::init(context);
-    sha256::update(context, record.address);
-    sha256::update(context, record.count);
-    sha256::update(context, std::span<const unsigned char>(&record.ranges[0][0][0], sizeof record.ranges));
+void start_digest(lane_hash::Context& context, const SealRecord& record) {
+    lane_hash::init(context);
+    lane_hash::update(context, record.address);
+    lane_hash::update(context, record.count);
+    lane_hash::update(context, std::span<const unsigned char>(&record.ranges[0][0][0], sizeof record.ranges));
 }
 
 namespace {
@@ -266,13 +266,13 @@ SealRecord fill_record(std::span<const unsigned char> file, const Section& recor
         put(filled.ranges[i][0], coverage.ranges[i].address, big_endian);
         put(filled.ranges[i][1], coverage.ranges[i].size, big_endian);
     }
-    sha256::Context context;
+    lane_hash::Context context;
     start_digest(context, filled);
     for (std::size_t i = 0; i < coverage.ranges.size(); ++i) {
-        sha256::update(context, file.subspan(static_cast<std::size_t>(coverage.offsets[i]),
-                                             static_cast<std::size_t>(coverage.ranges[i].size)));
+        lane_hash::update(context, file.subspan(static_cast<std::size_t>(coverage.offsets[i]),
+                                                static_cast<std::size_t>(coverage.ranges[i].size)));
     }
-    const Digest digest = sha256::finish(context);
+    const Digest digest = lane_hash::finish(context);
     std::memcpy(filled.digest, digest.data(), digest.size());
     return filled;
 }

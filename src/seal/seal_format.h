@@ -26,12 +26,13 @@
 #include <span>
 #include <vector>
 
-#include "seal/sha256.h"
+#include "seal/lane_hash.h"
 
 namespace seal {
 
 inline constexpr std::size_t marker_size = 16;
 inline constexpr std::size_t digest_size = 32;
+static_assert(lane_hash::digest_size == digest_size, "the record holds one digest");
 inline constexpr std::size_t max_ranges = 8;
 // The section the program keeps its record in.
 inline constexpr const char* record_section = ".tarnoval_seal";
@@ -86,6 +87,6 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file);
 
 // Starts the digest: the record's address, count and ranges as stored,
 // ahead of the ranges' bytes, so that a changed table changes it too.
-void start_digest(sha256::Context& context, const SealRecord& record);
+void start_digest(lane_hash::Context& context, const SealRecord& record);
 
 }  // namespace seal

@@ -1,5 +1,5 @@
 // A command of the build machine's shell, for the tests whose reference is
-// one of its tools (tr, sha256sum). Its system part is in unix/ or win/,
+// one of its tools (tr). Its system part is in unix/ or win/,
 // which CMake puts on the include path; under wine the tools are the build
 // machine's own.
 #pragma once

@@ -20,8 +20,6 @@
 #undef TARNOVAL_BOOL_FOR_HEADER
 #endif
 #define TARNOVAL_LIBC_CPU_FEATURES 1
-#else
-#include <cpuid.h>
 #endif
 
 namespace cpu {
@@ -39,20 +37,6 @@ inline bool has_avx2() {
     return CPU_FEATURE_ACTIVE(AVX2);
 #else
     return __builtin_cpu_supports("avx2") != 0;
-#endif
-}
-
-// The SHA extensions with the SSSE3 and SSE4.1 that their kernel uses too.
-inline bool has_sha_extensions() {
-#ifdef TARNOVAL_LIBC_CPU_FEATURES
-    return CPU_FEATURE_ACTIVE(SHA) && CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1);
-#else
-    // Not every compiler's feature test knows SHA: cpuid itself.
-    unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return ssse3_and_sse41 && (ebx & bit_SHA) != 0;
 #endif
 }
 

@@ -47,16 +47,10 @@ inline bool avx2_usable(const Registers& registers) {
            (registers.leaf1_ecx & bit_AVX) != 0 && (registers.leaf7_ebx & bit_AVX2) != 0;
 }
 
-inline bool sha_usable(const Registers& registers) {
-    return (registers.leaf1_ecx & bit_SSSE3) != 0 && (registers.leaf1_ecx & bit_SSE4_1) != 0 &&
-           (registers.leaf7_ebx & bit_SHA) != 0;
-}
-
 }  // namespace system_detail
 
 inline bool has_sse2() { return system_detail::sse2_usable(system_detail::read_registers()); }
 inline bool has_avx2() { return system_detail::avx2_usable(system_detail::read_registers()); }
-inline bool has_sha_extensions() { return system_detail::sha_usable(system_detail::read_registers()); }
 
 }  // namespace cpu
 

@@ -6,7 +6,7 @@
 #include <link.h>
 
 #include "seal/seal_format.h"
-#include "seal/sha256.h"
+#include "seal/lane_hash.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARNOVAL_SEAL_ASAN 1
@@ -61,17 +61,17 @@ bool mapped_read_only(const MainProgram& program, const Range& range) {
 }
 #endif
 
-void hash_mapped(sha256::Context& context, const unsigned char* bytes, std::size_t size) {
+void hash_mapped(lane_hash::Context& context, const unsigned char* bytes, std::size_t size) {
 #ifdef TARNOVAL_SEAL_ASAN
     unsigned char piece[4096];
     for (std::size_t done = 0; done < size;) {
         const std::size_t step = size - done < sizeof piece ? size - done : sizeof piece;
         copy_unwatched(piece, bytes + done, step);
-        sha256::update(context, std::span<const unsigned char>(piece, step));
+        lane_hash::update(context, std::span<const unsigned char>(piece, step));
         done += step;
     }
 #else
-    sha256::update(context, std::span<const unsigned char>(bytes, size));
+    lane_hash::update(context, std::span<const unsigned char>(bytes, size));
 #endif
 }
 
@@ -92,7 +92,7 @@ Verdict check_running_image() {
     const auto record_at = reinterpret_cast<std::uintptr_t>(&executable_seal);
     if (!program.found || record_at - native_number(record.address) != program.bias) return Verdict::changed;
 
-    sha256::Context context;
+    lane_hash::Context context;
     start_digest(context, record);
     for (std::uint64_t i = 0; i < count; ++i) {
         const Range range{native_number(record.ranges[i][0]), native_number(record.ranges[i][1])};
@@ -102,7 +102,7 @@ Verdict check_running_image() {
             program.bias + static_cast<std::uintptr_t>(range.address));
         hash_mapped(context, bytes, static_cast<std::size_t>(range.size));
     }
-    const Digest digest = sha256::finish(context);
+    const Digest digest = lane_hash::finish(context);
     unsigned char difference = 0;
     for (std::size_t i = 0; i < digest_size; ++i) {
         difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);

@@ -10,7 +10,7 @@
 
 #include "seal/pe_seal.h"
 #include "seal/seal_format.h"
-#include "seal/sha256.h"
+#include "seal/lane_hash.h"
 
 // The linker's name for the start of the image that holds this code (the
 // program, or a library the check is linked into): its DOS header, then
@@ -89,7 +89,7 @@ void take_back(const Image& image, const PeRelocation& relocation, std::uint64_t
 
 // Hashes [rva, rva + size) a page at a time, each page with the fields
 // that the blocks of it and of the page before it relocated taken back.
-void hash_as_linked(sha256::Context& context, const Image& image, std::uint64_t rva, std::uint64_t size,
+void hash_as_linked(lane_hash::Context& context, const Image& image, std::uint64_t rva, std::uint64_t size,
                     std::uint64_t distance) {
     unsigned char piece[page_size];
     for (std::uint64_t done = 0; done < size;) {
@@ -114,7 +114,7 @@ void hash_as_linked(sha256::Context& context, const Image& image, std::uint64_t 
                 block += block_size;
             }
         }
-        sha256::update(context, std::span<const unsigned char>(piece, length));
+        lane_hash::update(context, std::span<const unsigned char>(piece, length));
         done += length;
     }
 }
@@ -160,7 +160,7 @@ Verdict check_running_image() {
         if (cover == Cover::straddles || (cover == Cover::inside && size == 0)) return Verdict::changed;
     }
 
-    sha256::Context context;
+    lane_hash::Context context;
     start_digest(context, record);
     for (const Range& range : covered) {
         hash_as_linked(context, image, range.address - linked_base, range.size, distance);
@@ -172,7 +172,7 @@ Verdict check_running_image() {
             add_relocation(context, relocation);
         }
     }
-    const Digest digest = sha256::finish(context);
+    const Digest digest = lane_hash::finish(context);
     unsigned char difference = 0;
     for (std::size_t i = 0; i < digest_size; ++i) {
         difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);

@@ -10,16 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "cpu/cpu_features.h"
-#include "seal/sha256.h"
-#include "seal/sha256_kernels.h"
 #include "upcase/upcase_kernels.h"
 
 namespace {
 
 using cpu::system_detail::Registers;
 
-constexpr unsigned leaf1_all = bit_OSXSAVE | bit_AVX | bit_SSSE3 | bit_SSE4_1;
-constexpr unsigned leaf7_all = bit_AVX2 | bit_SHA;
+constexpr unsigned leaf1_all = bit_OSXSAVE | bit_AVX;
+constexpr unsigned leaf7_all = bit_AVX2;
 
 // A processor with AVX2 on a system that has or has not turned on XSAVE
 // and the XMM and YMM state (XCR0 bits 1 and 2).
@@ -41,14 +39,6 @@ TEST(SystemFeatures, Avx2OnlyWhereTheSystemEnabledItsState) {
     for (const Case& c : cases) EXPECT_EQ(cpu::system_detail::avx2_usable(c.registers), c.avx2) << c.label;
 }
 
-TEST(SystemFeatures, ShaNeedsSsse3AndSse41) {
-    const Registers all{leaf1_all, bit_SSE2, leaf7_all, 0x7};
-    EXPECT_TRUE(cpu::system_detail::sha_usable(all));
-    EXPECT_FALSE(cpu::system_detail::sha_usable({leaf1_all & ~bit_SSSE3, bit_SSE2, leaf7_all, 0x7}));
-    EXPECT_FALSE(cpu::system_detail::sha_usable({leaf1_all & ~bit_SSE4_1, bit_SSE2, leaf7_all, 0x7}));
-    EXPECT_FALSE(cpu::system_detail::sha_usable({leaf1_all, bit_SSE2, leaf7_all & ~bit_SHA, 0x7}));
-}
-
 // The system's own answer, where it knows the feature: wine does; a
 // Windows 10 older than a feature's constant answers no for it, so only a
 // yes for AVX2 and a no for AVX (which says that the YMM state is off) are
@@ -61,21 +51,12 @@ TEST(SystemFeatures, AgreeWithTheSystemsOwnAnswer) {
     if (IsProcessorFeaturePresent(PF_AVX_INSTRUCTIONS_AVAILABLE) == 0) {
         EXPECT_FALSE(cpu::has_avx2());
     }
-    if (IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE) != 0 &&
-        IsProcessorFeaturePresent(PF_SSE4_1_INSTRUCTIONS_AVAILABLE) != 0) {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        ASSERT_NE(__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx), 0);
-        EXPECT_EQ(cpu::has_sha_extensions(), (ebx & bit_SHA) != 0);
-    }
 }
 
-// The kernels' choice follows: the conversion takes AVX2 exactly where it
-// is usable, the hash its SHA kernel exactly where that is.
+// The kernel's choice follows: the conversion takes AVX2 exactly where it
+// is usable.
 TEST(SystemFeatures, TheKernelsChoiceFollows) {
     EXPECT_EQ(std::string(upcase::chosen_kernel().name), cpu::has_avx2() ? "avx2" : "sse2");
-    seal::sha256::Context context;
-    seal::sha256::init(context);
-    EXPECT_EQ(context.compress == &seal::sha256::compress_x86_sha, cpu::has_sha_extensions());
 }
 
 }  // namespace
