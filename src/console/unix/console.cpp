@@ -78,8 +78,8 @@ void start() {
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
-    // The model is blank from process start (its record's own start
-    // values), and nothing draws before this: no reset here.
+    // The model's cells are cleared when the screen is taken; the line
+    // mode before that shows nothing of them.
     start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
     set_signal_dispositions();
