@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
+#include "console/unix/signals.h"
 #include "console/unix/write_all.h"
 #include "pc_model/terminal_sequences.h"
 
@@ -60,6 +61,7 @@ void restore_found_modes() {
 
 bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
+    catch_signals_for_give_back();
     if (view.alternate && view.use_alternate) console_state.taken.alternate = 1;
     if (!view.use_alternate) {
         const int shown = pc_model::screen_rows - view.top;
@@ -94,6 +96,7 @@ bool leave_drawing_from(int row) {
 // A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
     if (show_cursor_sequence().empty()) return;
+    catch_signals_for_give_back();
     console_state.taken.cursor_hidden = 1;
     write_text_fd(sequences().hide_cursor);
 }
@@ -135,6 +138,7 @@ void set_keyboard_mode(KeyboardMode mode) {
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
     }
+    catch_signals_for_give_back();
     console_state.taken.modes_changed = 1;
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
