@@ -1,6 +1,8 @@
 // The console's text and the screen's writes, the same on every system:
-// each goes to the PC screen model and, where the screen is not the
-// program's (or has been left), to the text's own descriptor.
+// the text goes to the PC screen model while the screen is the program's,
+// and otherwise (before the screen is taken, or once it has been left) to
+// its own descriptor. The model is cleared whenever the screen is taken,
+// so that earlier text has no place in it.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -58,8 +60,11 @@ void out(const char* format, ...) {
 
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
-    if (!state.owned || state.left) write_text(console_state.taken.text_fd, text, false);
-    if (!state.left) model_print(state.model, text);
+    if (state.owned && !state.left) {
+        model_print(state.model, text);
+    } else {
+        write_text(console_state.taken.text_fd, text, false);
+    }
     present_if_due();
 }
 
@@ -68,8 +73,11 @@ int text_write_error() { return console_state.text_error; }
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, text, true);
-    if (on_screen) model_print(state.model, text);
+    if (on_screen && state.owned) {
+        model_print(state.model, text);
+    } else {
+        write_text(state.error_fd, text, true);
+    }
     present_if_due();
 }
 
