@@ -13,7 +13,6 @@
 #include "console/console_state.h"
 #include "console/unix/descriptors.h"
 #include "file_basics/file_identity.h"
-#include "console/unix/keyboard.h"
 #include "console/unix/line_text.h"
 #include "console/unix/locale_query.h"
 #include "console/unix/presenting.h"
@@ -80,7 +79,6 @@ void start() {
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
     // The model's cells are cleared when the screen is taken; the line
     // mode before that shows nothing of them.
-    start_keyboard();
     set_fatal_hook(leave_on_fatal_signal);
     set_signal_dispositions();
     // A screen on a terminal may be taken at any moment, and a run started

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
+#include "console/unix/keyboard.h"
 #include "console/unix/signals.h"
 #include "console/unix/write_all.h"
 #include "pc_model/terminal_sequences.h"
@@ -121,6 +122,7 @@ bool in_foreground(int fd) {
 }
 
 void set_keyboard_mode(KeyboardMode mode) {
+    if (mode != KeyboardMode::as_found) start_keyboard();
     console_state.keyboard_mode = mode;
     if (!console_state.taken.have_found_modes) return;
     if (mode == KeyboardMode::as_found) {
