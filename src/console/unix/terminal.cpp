@@ -146,6 +146,8 @@ void set_keyboard_mode(KeyboardMode mode) {
 }
 
 void give_terminal_back() {
+    const TakenTerminal& taken = console_state.taken;
+    if (!taken.alternate && taken.in_place_bottom == 0 && !taken.cursor_hidden && !taken.modes_changed) return;
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
         const pc_model::TerminalSequences& dialect = sequences();
