@@ -30,12 +30,14 @@ constexpr const char* option_spec = "tTkKI:i:O:o:Ss";
 // What the files need of the console: a break ends a blocked open, read or
 // write; a full pipe is waited for through the console, which answers a
 // resize meanwhile; the stand-ins on closed standard descriptors. And the
-// conversion, to read a copy back beside its input.
+// conversion, to read a copy back beside its input; and the fatal signals
+// caught before room is reserved, which the run's fatal hook gives back.
 constexpr file_pair::Hooks console_hooks{
     [] { return console::break_requested(); },
     [](file_basics::NativeFile file) { static_cast<void>(console::wait_writable(console_descriptor(file))); },
     [](int fd) { return console::closed_at_start(fd); },
     upcase::upcase_block,
+    [] { console::catch_fatal_signals(); },
 };
 
 void dispatch_option(int letter) {

@@ -1,6 +1,8 @@
 // The console's text and the screen's writes, the same on every system:
-// each goes to the PC screen model and, where the screen is not the
-// program's (or has been left), to the text's own descriptor.
+// the text goes to the PC screen model while the screen is the program's,
+// and otherwise (before the screen is taken, or once it has been left) to
+// its own descriptor. The model is cleared whenever the screen is taken,
+// so that earlier text has no place in it.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -17,17 +19,28 @@ namespace console {
 
 namespace {
 
-std::string vformat(const char* format, va_list args) {
+// A formatted text: on the stack when it fits, as nearly all do, so that a
+// short run allocates nothing at all (the allocator's set-up and its first
+// pages are some 8 us of it).
+struct Formatted {
     char small[512];
+    std::string large;
+    std::string_view text;
+};
+
+void format_text(Formatted& out, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
-    const int size = std::vsnprintf(small, sizeof small, format, copy);
+    const int size = std::vsnprintf(out.small, sizeof out.small, format, copy);
     va_end(copy);
-    if (size < 0) return {};
-    if (static_cast<std::size_t>(size) < sizeof small) return std::string(small, static_cast<std::size_t>(size));
-    std::string text(static_cast<std::size_t>(size), '\0');
-    static_cast<void>(std::vsnprintf(text.data(), text.size() + 1, format, args));  // sized above
-    return text;
+    if (size < 0) return;
+    if (static_cast<std::size_t>(size) < sizeof out.small) {
+        out.text = std::string_view(out.small, static_cast<std::size_t>(size));
+        return;
+    }
+    out.large.assign(static_cast<std::size_t>(size), '\0');
+    static_cast<void>(std::vsnprintf(out.large.data(), out.large.size() + 1, format, args));  // sized above
+    out.text = out.large;
 }
 
 }  // namespace
@@ -42,24 +55,29 @@ void move_cursor(int column, int row) {
 void console_write(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    Formatted formatted;
+    format_text(formatted, format, args);
     va_end(args);
-    model_write(console_state.model, text);
+    model_write(console_state.model, formatted.text);
     present_if_due();
 }
 
 void out(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    Formatted formatted;
+    format_text(formatted, format, args);
     va_end(args);
-    out_text(text);
+    out_text(formatted.text);
 }
 
 void out_text(std::string_view text) {
     ConsoleState& state = console_state;
-    if (!state.owned || state.left) write_text(console_state.taken.text_fd, text, false);
-    if (!state.left) model_print(state.model, text);
+    if (state.owned && !state.left) {
+        model_print(state.model, text);
+    } else {
+        write_text(console_state.taken.text_fd, text, false);
+    }
     present_if_due();
 }
 
@@ -68,17 +86,21 @@ int text_write_error() { return console_state.text_error; }
 void err_text(std::string_view text) {
     ConsoleState& state = console_state;
     const bool on_screen = state.stderr_on_screen && !state.left;
-    if (!(on_screen && state.owned)) write_text(state.error_fd, text, true);
-    if (on_screen) model_print(state.model, text);
+    if (on_screen && state.owned) {
+        model_print(state.model, text);
+    } else {
+        write_text(state.error_fd, text, true);
+    }
     present_if_due();
 }
 
 void err(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    Formatted formatted;
+    format_text(formatted, format, args);
     va_end(args);
-    err_text(text);
+    err_text(formatted.text);
 }
 
 std::string shown_name(std::string_view name) { return pc_model::render_name(name, console_state.character_set); }

@@ -32,6 +32,9 @@ struct Hooks {
     // The pass's conversion, for the reading back of a copy that a deletion
     // rests on; without it no copy is found verified.
     Convert convert = nullptr;
+    // Called just before room is reserved for the copy: what gives it back
+    // at a fatal signal must be in place first.
+    void (*before_reserving)() = nullptr;
 };
 
 // What failed in one file.

@@ -66,7 +66,7 @@ void scroll_terminal(TerminalView& view, int lines, std::string& frame) {
     const int kept = view.terminal_rows < screen_rows ? view.terminal_rows : screen_rows;
     for (int r = 0; r < kept; ++r) {
         for (int c = 0; c < screen_columns; ++c)
-            view.cells[r][c] = r + lines < kept ? view.cells[r + lines][c] : Cell{};
+            view.cells[r][c] = r + lines < kept ? view.cells[r + lines][c] : blank_cell;
     }
 }
 
@@ -116,7 +116,7 @@ void render_frame(const ScreenModel& model, TerminalView& view, bool colour, std
     if (!view.valid) {
         frame += dialect.clear;
         for (auto& row : view.cells) {
-            for (auto& cell : row) cell = Cell{};
+            for (auto& cell : row) cell = blank_cell;
         }
         view.cursor_row = 0;
         view.cursor_column = 0;

@@ -20,7 +20,7 @@ void scroll_up(ScreenModel& model, Attribute fill) {
     for (int r = 1; r < screen_rows; ++r) {
         for (int c = 0; c < screen_columns; ++c) model.cells[r - 1][c] = model.cells[r][c];
     }
-    for (int c = 0; c < screen_columns; ++c) model.cells[screen_rows - 1][c] = Cell{U' ', fill};
+    for (int c = 0; c < screen_columns; ++c) model.cells[screen_rows - 1][c] = Cell{U' ', fill, false};
     if (model.flow_row > 1) --model.flow_row;
 }
 
@@ -60,7 +60,7 @@ void model_reset(ScreenModel& model) {
 
 void model_clear(ScreenModel& model) {
     for (auto& row : model.cells) {
-        for (auto& cell : row) cell = Cell{U' ', model.text_attribute};
+        for (auto& cell : row) cell = Cell{U' ', model.text_attribute, false};
     }
     model.column = 1;
     model.row = 1;

@@ -23,13 +23,17 @@ inline constexpr Attribute default_foreground = 0x100;
 inline constexpr Attribute default_background = 0x200;
 inline constexpr Attribute default_attribute = default_foreground | default_background;
 
+// No default values: the cells of the console's record, kept from process
+// start, need no writing then (some 8 us and eight pages of a short run's
+// start). A model is blank once model_reset or model_clear has run.
 struct Cell {
-    char32_t glyph = U' ';
-    Attribute attribute = default_attribute;
-    bool written = false;  // by text or a console write since the last clear (blanks too)
+    char32_t glyph;
+    Attribute attribute;
+    bool written;  // by text or a console write since the last clear (blanks too)
     // Equal when they show the same: whether written matters only to the transcript.
     friend bool operator==(const Cell& a, const Cell& b) { return a.glyph == b.glyph && a.attribute == b.attribute; }
 };
+inline constexpr Cell blank_cell{U' ', default_attribute, false};
 
 inline constexpr std::size_t scrollback_lines = 500;
 

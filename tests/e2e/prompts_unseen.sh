@@ -33,6 +33,25 @@ if term_wait_for "Press any key to continue:" 5; then
 fi
 term_stop
 
+# --- a run that reads no key opens no terminal for keys ---
+# Its controlling terminal is the pane's; standard input, output and error
+# are redirected, and the input is a FIFO held open, so that it waits.
+mkfifo quiet.fifo
+cat > quiet.sh <<'SCRIPT'
+exec 7<> quiet.fifo
+"$TARNOVAL" -S -I quiet.fifo -O quiet.out < /dev/null > quiet.log 2>&1 7>&- &
+echo $! > quiet.pid
+wait
+SCRIPT
+term_start 80 25 "TARNOVAL='$TARNOVAL' bash quiet.sh"
+if wait_for_file quiet.pid 5 && poll_until 5 grep -q 'PLEASE WAIT' quiet.log; then
+    expect_eq "no key read: no terminal opened" "" \
+        "$(for fd in /proc/"$(cat quiet.pid)"/fd/*; do readlink "$fd"; done | grep -E '^/dev/(tty|pts)')"
+    kill "$(cat quiet.pid)"
+    check "no key read: the run ended" term_wait_for "[exit " 5
+fi
+term_stop
+
 # --- an escape sequence in a name: shown, never obeyed ---
 # The name switches to the alternate screen and hides the cursor if a
 # terminal gets its bytes.

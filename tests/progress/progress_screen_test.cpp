@@ -18,6 +18,7 @@
 
 namespace {
 
+using pc_model::blank_cell;
 using pc_model::Cell;
 using pc_model::default_attribute;
 using progress_test::cp437;
@@ -56,7 +57,7 @@ class ProgressScreen : public ::testing::Test {
 Snapshot expected_fixed_screen() {
     Snapshot shot{};
     for (auto& row : shot.cells) {
-        for (auto& c : row) c = Cell{U' ', default_attribute};
+        for (auto& c : row) c = blank_cell;
     }
     auto put = [&](int column, int row, char32_t glyph) { shot.cells[row - 1][column - 1].glyph = glyph; };
     auto put_text = [&](int column, int row, std::string_view text) {
@@ -126,7 +127,7 @@ TEST_F(ProgressScreen, BarCellsForWholePercentages) {
         progress::draw_progress_bar(shown, c.whole);
         for (int column = 15; column <= 64; ++column) {
             const bool lit = column < 15 + c.cells;
-            EXPECT_EQ(cell(column, 9), lit ? (Cell{cp437(0xDB), yellow}) : (Cell{U' ', default_attribute}))
+            EXPECT_EQ(cell(column, 9), lit ? (Cell{cp437(0xDB), yellow, false}) : blank_cell)
                 << "whole " << c.whole << " column " << column;
         }
         EXPECT_EQ(cell(65, 9).glyph, cp437(0xBA)) << "whole " << c.whole;

@@ -13,7 +13,6 @@
 #include "console/console_state.h"
 #include "console/unix/descriptors.h"
 #include "file_basics/file_identity.h"
-#include "console/unix/keyboard.h"
 #include "console/unix/line_text.h"
 #include "console/unix/locale_query.h"
 #include "console/unix/presenting.h"
@@ -78,11 +77,13 @@ void start() {
     const char* no_colour = std::getenv("NO_COLOR");
     state.colour = no_colour == nullptr || *no_colour == '\0';
     state.stderr_on_screen = state.terminal && same_terminal(1, 2);
-    // The model is blank from process start (its record's own start
-    // values), and nothing draws before this: no reset here.
-    start_keyboard();
+    // The model's cells are cleared when the screen is taken; the line
+    // mode before that shows nothing of them.
     set_fatal_hook(leave_on_fatal_signal);
     set_signal_dispositions();
+    // A screen on a terminal may be taken at any moment, and a run started
+    // in the background takes it when continued in the foreground.
+    if (state.terminal) catch_signals_for_give_back();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
 
@@ -101,11 +102,14 @@ void send_text_to_standard_error() {
     // shows the copy it would be drawn over it.
     state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
+    if (state.terminal) catch_signals_for_give_back();
     console_state.taken.text_fd = text_fd;
     sync_line_cursor();
 }
 
 void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
+
+void catch_fatal_signals() { catch_signals_for_give_back(); }
 
 void keep_errors_off_standard_error() {
     ConsoleState& state = console_state;

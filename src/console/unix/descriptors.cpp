@@ -45,7 +45,9 @@ void guard_standard_descriptors() {
 
 bool takes_escapes(int fd) {
     const std::string& term = console_state.term;
-    return ::isatty(fd) == 1 && !term.empty() && term != "dumb";
+    // The standard descriptors were asked once at start.
+    const bool terminal = fd >= 0 && fd <= 2 ? console_state.is_terminal[fd] : ::isatty(fd) == 1;
+    return terminal && !term.empty() && term != "dumb";
 }
 
 bool same_terminal(int a, int b) {

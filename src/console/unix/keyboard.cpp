@@ -88,10 +88,14 @@ int read_terminal_key() {
 }  // namespace
 
 void start_keyboard() {
-    remember_keyboard_modes(::isatty(0) == 1 ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    static bool started = false;
+    if (started) return;
+    started = true;
+    remember_keyboard_modes(console_state.is_terminal[0] ? 0 : ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
 int read_key() {
+    start_keyboard();
     console_state.awaiting_key = true;
     present_now();
     write_plain_so_far();  // the prompt stands before its wait

@@ -50,14 +50,16 @@ void break_long_lines(int fd, std::string& shown) {
     shown.swap(broken);
 }
 
-}  // namespace
+// Printable ASCII and the four line controls are their own glyphs in
+// every character set: such text, nearly all of it, goes out as it is.
+bool shown_as_it_is(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x7F) || c == '\n' || c == '\r' || c == '\t' || c == '\b';
+    });
+}
 
-bool write_text(int fd, std::string_view text, bool error_text) {
-    if (fd < 0) return true;
-    const bool terminal = is_terminal(fd);
-    // A terminal shows the set its kind has (ASCII on a VT52); a pipe or a
-    // file gets the locale's, which is what reads it.
-    const pc_model::CharacterSet set = terminal ? console_state.view.character_set : console_state.character_set;
+std::string shown_text(std::string_view text, pc_model::CharacterSet set) {
     std::string shown;
     shown.reserve(text.size());
     pc_model::for_each_character(text, [&](char32_t glyph) {
@@ -67,8 +69,24 @@ bool write_text(int fd, std::string_view text, bool error_text) {
             append_glyph(shown, set, pc_model::screen_glyph(glyph));
         }
     });
-    if (terminal && !console_state.view.automatic_margins) break_long_lines(fd, shown);
-    const bool ok = write_all(fd, shown.data(), shown.size());
+    return shown;
+}
+
+}  // namespace
+
+bool write_text(int fd, std::string_view text, bool error_text) {
+    if (fd < 0) return true;
+    const bool terminal = is_terminal(fd);
+    const bool broken = terminal && !console_state.view.automatic_margins;
+    std::string shown;
+    if (broken || !shown_as_it_is(text)) {
+        // A terminal shows the set its kind has (ASCII on a VT52); a pipe or
+        // a file gets the locale's, which is what reads it.
+        shown = shown_text(text, terminal ? console_state.view.character_set : console_state.character_set);
+        if (broken) break_long_lines(fd, shown);
+        text = shown;
+    }
+    const bool ok = write_all(fd, text.data(), text.size());
     const int error = errno;
     if (ok) return true;
     // Standard error's text sent the text's way is none of out's, whose

@@ -35,10 +35,18 @@ bool names_utf8(std::string_view name) {
     return pc_model::character_set_named(codeset, false) == pc_model::CharacterSet::utf8;
 }
 
+// The C library's own locale, which it needs nothing to load: no name
+// set, "C" or "POSIX".
+bool names_c_locale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX"; }
+
 }  // namespace
 
 pc_model::CharacterSet character_set_from_locale() {
-    if (names_utf8(ctype_locale_name())) return pc_model::CharacterSet::utf8;
+    const std::string_view name = ctype_locale_name();
+    if (names_utf8(name)) return pc_model::CharacterSet::utf8;
+    // As setlocale would find it, without the call and its lock (some
+    // 4 us of a short run's start).
+    if (names_c_locale(name)) return pc_model::character_set_named("", true);
     // Only the character type is asked for, and put back at once: the rest
     // of the program reads and prints bytes, never characters.
     const char* chosen = std::setlocale(LC_CTYPE, "");

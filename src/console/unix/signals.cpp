@@ -3,6 +3,7 @@
 #include "console/unix/signals.h"
 
 #include <cerrno>
+#include <span>
 
 #include "console/console.h"
 #include "console/unix/terminal.h"
@@ -88,14 +89,45 @@ void on_stop(int signal_number) {
     errno = saved_errno;
 }
 
+// Sets `table` with every signal blocked: a signal cannot meet a handler
+// that is about to be taken back for an inherited ignore.
+void set_table(std::span<const Disposition> table) {
+    sigset_t everything, previous_mask;
+    sigfillset(&everything);
+    sigprocmask(SIG_BLOCK, &everything, &previous_mask);
+    for (const Disposition& entry : table) {
+        for (int signal_number = entry.first; signal_number <= entry.last; ++signal_number) {
+            set_one(entry, signal_number);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+}
+
+volatile std::sig_atomic_t give_back_caught = 0;
+
 }  // namespace
 
 void set_signal_dispositions() {
-    // Every signal whose default action ends the process is in the table
-    // but SIGKILL, which cannot be caught.
     const Disposition table[] = {
         // No SA_RESTART for the break: blocked calls return EINTR.
         {SIGINT, SIGINT, on_break, 0, false},
+        // The product is the output file: a reader of our messages that goes
+        // away must not end the copy, and an output pipe whose reader goes
+        // away is an ordinary write error with a message, not a silent death.
+        {SIGPIPE, SIGPIPE, nullptr, 0, false},
+        // A file-size limit makes the write that crosses it fail with EFBIG,
+        // an ordinary write error, rather than end the run without a word.
+        {SIGXFSZ, SIGXFSZ, nullptr, 0, false},
+    };
+    set_table(table);
+}
+
+void catch_signals_for_give_back() {
+    if (give_back_caught) return;
+    give_back_caught = 1;
+    // Every signal whose default action ends the process is in the table
+    // but SIGKILL, which cannot be caught.
+    const Disposition table[] = {
         {SIGWINCH, SIGWINCH, on_resize, SA_RESTART, false},
         {SIGCONT, SIGCONT, on_continue, SA_RESTART, false},
         // A stop from the terminal, or sent by hand: the terminal is given
@@ -127,25 +159,8 @@ void set_signal_dispositions() {
         {SIGPWR, SIGPWR, on_fatal, 0, true},
 #endif
         {SIGRTMIN, SIGRTMAX, on_fatal, 0, true},
-        // The product is the output file: a reader of our messages that goes
-        // away must not end the copy, and an output pipe whose reader goes
-        // away is an ordinary write error with a message, not a silent death.
-        {SIGPIPE, SIGPIPE, nullptr, 0, false},
-        // A file-size limit makes the write that crosses it fail with EFBIG,
-        // an ordinary write error, rather than end the run without a word.
-        {SIGXFSZ, SIGXFSZ, nullptr, 0, false},
     };
-    // Blocked while the table is set: a signal cannot meet a handler that
-    // is about to be taken back for an inherited ignore.
-    sigset_t everything, previous_mask;
-    sigfillset(&everything);
-    sigprocmask(SIG_BLOCK, &everything, &previous_mask);
-    for (const Disposition& entry : table) {
-        for (int signal_number = entry.first; signal_number <= entry.last; ++signal_number) {
-            set_one(entry, signal_number);
-        }
-    }
-    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    set_table(table);
 }
 
 void ignore_further_breaks() {

@@ -1,14 +1,18 @@
 // Async-signal-safe: the signal handlers live here; they set sig_atomic_t
 // flags or give the terminal back, nothing else.
 //
-// Every signal disposition of the program is set in one table, in one
-// function: the break (SIGINT) only raises a flag; SIGWINCH and SIGCONT
-// raise flags the console takes at its next operation; SIGTSTP, SIGTTIN
-// and SIGTTOU give the terminal back and stop; every other signal whose
-// default action ends the process gives the terminal back and then ends
-// it as the signal would; SIGPIPE and SIGXFSZ are ignored, so that a write
-// past them is an ordinary write error. A signal the caller ignored stays
-// ignored, SIGINT included.
+// Every signal disposition of the program is set here, in two tables.
+// From the start: the break (SIGINT) only raises a flag; SIGPIPE and
+// SIGXFSZ are ignored, so that a write past them is an ordinary write
+// error. Once there is something to give back (the terminal, the owned
+// screen's transcript, the program's own, such as reserved space):
+// SIGWINCH and SIGCONT raise flags the console takes at its next
+// operation; SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and
+// stop; every other signal whose default action ends the process gives
+// the terminal back, runs the fatal hook and then ends it as the signal
+// would. Before that, their default actions do the same, some fifty
+// system calls sooner: the second table is most of a short run's set-up.
+// A signal the caller ignored stays ignored, SIGINT included.
 #pragma once
 
 #include <csignal>
@@ -22,8 +26,11 @@ struct SignalFlags {
 };
 extern SignalFlags signal_flags;
 
-// At start: every disposition of the table, each with one call.
+// At start: the break and the two ignored signals, each with one call.
 void set_signal_dispositions();
+// The rest of the dispositions, once; called before anything is taken
+// that a stop or a fatal signal must give back. Async-signal-safe.
+void catch_signals_for_give_back();
 // console.h's break_requested, take_break and ignore_further_breaks are
 // defined in signals.cpp: the break flag is read there only.
 // Runs in a fatal signal's handler after the terminal is back (async-

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "console/console_state.h"
+#include "console/unix/keyboard.h"
+#include "console/unix/signals.h"
 #include "console/unix/write_all.h"
 #include "pc_model/terminal_sequences.h"
 
@@ -60,6 +62,7 @@ void restore_found_modes() {
 
 bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
+    catch_signals_for_give_back();
     if (view.alternate && view.use_alternate) console_state.taken.alternate = 1;
     if (!view.use_alternate) {
         const int shown = pc_model::screen_rows - view.top;
@@ -94,6 +97,7 @@ bool leave_drawing_from(int row) {
 // A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
     if (show_cursor_sequence().empty()) return;
+    catch_signals_for_give_back();
     console_state.taken.cursor_hidden = 1;
     write_text_fd(sequences().hide_cursor);
 }
@@ -118,6 +122,7 @@ bool in_foreground(int fd) {
 }
 
 void set_keyboard_mode(KeyboardMode mode) {
+    if (mode != KeyboardMode::as_found) start_keyboard();
     console_state.keyboard_mode = mode;
     if (!console_state.taken.have_found_modes) return;
     if (mode == KeyboardMode::as_found) {
@@ -135,11 +140,14 @@ void set_keyboard_mode(KeyboardMode mode) {
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
     }
+    catch_signals_for_give_back();
     console_state.taken.modes_changed = 1;
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
 
 void give_terminal_back() {
+    const TakenTerminal& taken = console_state.taken;
+    if (!taken.alternate && taken.in_place_bottom == 0 && !taken.cursor_hidden && !taken.modes_changed) return;
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
         const pc_model::TerminalSequences& dialect = sequences();

@@ -33,7 +33,7 @@ void hide_cursor();
 void show_cursor();
 
 // Keyboard modes of the terminal keys are read from (fd -1: none).
-void remember_keyboard_modes(int fd);  // at start
+void remember_keyboard_modes(int fd);  // once, by start_keyboard (keyboard.cpp)
 // Applied at once in the foreground; from the background only the return
 // to the modes as found is applied, anything else waits for the next call.
 void set_keyboard_mode(KeyboardMode mode);

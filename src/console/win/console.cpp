@@ -115,6 +115,10 @@ void keep_errors_off_standard_error() {
 
 void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
 
+// The crash handler and the control handler are set at start, each with
+// one call: nothing to wait for here.
+void catch_fatal_signals() {}
+
 void take_screen_ahead() {
     ConsoleState& state = console_state;
     if (state.owned || state.left || !state.terminal) return;

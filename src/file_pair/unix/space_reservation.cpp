@@ -26,6 +26,7 @@ void reserve_space(OutputFile& output, std::int64_t length) {
     if (::fstat(output.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return;
     if (::lseek(output.fd, 0, SEEK_CUR) != 0) return;
     if (!file_basics::file_system_kind_of(output.fd).reservation_pays) return;
+    if (output.hooks.before_reserving != nullptr) output.hooks.before_reserving();
     // The size stays as written: an unfinished copy never shows as whole.
     // A file system that cannot reserve, or a full one, is left to the
     // writes, which report it as before.

@@ -26,6 +26,7 @@ void reserve_space(OutputFile& output, std::int64_t length) {
     if (GetFileSizeEx(output.fd, &size) == 0 || size.QuadPart != 0) return;
     if (SetFilePointerEx(output.fd, none, &now, FILE_CURRENT) == 0 || now.QuadPart != 0) return;
     if (!file_basics::file_system_kind_of(output.fd).reservation_pays) return;
+    if (output.hooks.before_reserving != nullptr) output.hooks.before_reserving();
     // The allocation is kept apart from the size, which stays as written:
     // an unfinished copy never shows as whole. A volume that cannot
     // reserve is left to the writes; a full one may keep what it found, so
