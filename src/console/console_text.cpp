@@ -29,6 +29,11 @@ struct Formatted {
 };
 
 void format_text(Formatted& out, const char* format, va_list args) {
+    // A text without a conversion is its own result.
+    if (std::strchr(format, '%') == nullptr) {
+        out.text = format;
+        return;
+    }
     va_list copy;
     va_copy(copy, args);
     const int size = std::vsnprintf(out.small, sizeof out.small, format, copy);

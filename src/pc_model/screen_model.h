@@ -37,23 +37,25 @@ inline constexpr Cell blank_cell{U' ', default_attribute, false};
 
 inline constexpr std::size_t scrollback_lines = 500;
 
+// The values with a start first and the arrays after them: the console
+// record's start then writes one page of it, not three.
 struct ScreenModel {
-    Cell cells[screen_rows][screen_columns];
     int column = 1;  // shared cursor, from 1
     int row = 1;
     Attribute text_attribute = default_attribute;
     CursorShape shape = CursorShape::normal;
-    // Lines that scrolled off, oldest first in ring order; only while
-    // keep_scrollback is set (the owned screen).
-    char32_t scrollback[scrollback_lines][screen_columns];
-    unsigned char scrollback_length[scrollback_lines];  // columns up to the last written cell
-    std::size_t scrolled_total = 0;                     // lines kept since the ring was emptied
+    std::size_t scrolled_total = 0;  // lines kept since the ring was emptied
     bool keep_scrollback = false;
     // The row (from 1) from which the text has flowed since the last move
     // or clear: the lines printed one after another, as the closing ones.
     int flow_row = 1;
     unsigned pending_bells = 0;
     bool changed = false;  // set by every change the presenter must show
+    Cell cells[screen_rows][screen_columns];
+    // Lines that scrolled off, oldest first in ring order; only while
+    // keep_scrollback is set (the owned screen).
+    char32_t scrollback[scrollback_lines][screen_columns];
+    unsigned char scrollback_length[scrollback_lines];  // columns up to the last written cell
 };
 
 void model_reset(ScreenModel& model);

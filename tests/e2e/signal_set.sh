@@ -12,8 +12,7 @@ cd "$WORK"
 mask() { echo $((16#$(sed -n "s/^$2:\t*//p" "/proc/$1/status"))); }
 # has SIGNAL MASK: the bit of SIGNAL (a name) is set.
 has() { (($2 >> ($(kill -l "$1") - 1) & 1)); }
-# numbers MASK: the numbers of the signals set in it.
-numbers() { for ((s = 1; s <= 64; s++)); do (($1 >> (s - 1) & 1)) && echo "$s"; done; }
+lacks() { ! has "$@"; }
 
 # run_held LABEL [OPTION]: a run from a FIFO held open, so that it waits in
 # its pass with "abc" converted; its pid in $pid.
@@ -32,7 +31,11 @@ run_held() {
 run_held "-S, no terminal" -S
 caught=$(mask "$pid" SigCgt)
 ignored=$(mask "$pid" SigIgn)
-expect_eq "-S, no terminal: only the break caught" "$(kill -l INT)" "$(numbers "$caught")"
+# (A sanitizer's runtime catches SIGSEGV, SIGBUS and SIGFPE for itself.)
+check "-S, no terminal: the break caught" has INT "$caught"
+for signal in HUP QUIT TERM USR1 USR2 ALRM TSTP TTOU CONT WINCH RTMIN RTMAX; do
+    check "-S, no terminal: SIG$signal left to its default" lacks "$signal" "$caught"
+done
 check "-S, no terminal: SIGPIPE ignored" has PIPE "$ignored"
 check "-S, no terminal: SIGXFSZ ignored" has XFSZ "$ignored"
 printf 'def' >&7

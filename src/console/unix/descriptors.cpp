@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +30,19 @@ int open_stand_in() {
     return ::open("/dev/null", O_RDONLY);
 }
 
+// One call for the three: poll marks a descriptor that is not open.
+bool is_closed(const pollfd (&asked)[3], bool polled, int fd) {
+    if (polled) return (asked[fd].revents & POLLNVAL) != 0;
+    return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
 }  // namespace
 
 void guard_standard_descriptors() {
+    pollfd asked[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const bool polled = ::poll(asked, 3, 0) >= 0;
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (!is_closed(asked, polled, fd)) continue;
         console_state.closed_at_start[fd] = true;
         const int opened = open_stand_in();
         if (opened >= 0 && opened != fd) {

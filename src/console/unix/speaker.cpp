@@ -171,13 +171,15 @@ void wait_ms(unsigned milliseconds) {
     }
 }
 
+// Without a recording there is nothing to keep off the run's files.
 void keep_recording_off(int fd) {
+    if (recording_path() == nullptr) return;
     FileIdentity file;
     if (identity_of(fd, file)) remember_kept_off(file);
 }
 
 void keep_recording_off_named(const char* path) {
-    if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2) return;
+    if (path == nullptr || *path == '\0' || speaker.kept_off_name_count == 2 || recording_path() == nullptr) return;
     speaker.kept_off_names[speaker.kept_off_name_count++] = path;
     // As it is now, too: by the end it may be gone (-K), its inode another file's.
     struct stat now {};

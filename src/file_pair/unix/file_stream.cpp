@@ -27,16 +27,13 @@ int open_retrying(const std::string& name, int flags, mode_t mode, const Hooks& 
     return fd;
 }
 
-void remember_identity(OpenFile& file) {
-    struct stat info {};
-    if (::fstat(file.fd, &info) == 0) {
-        file.identity = identity_of(info);
-        file.regular = S_ISREG(info.st_mode);
-        file.mode = info.st_mode;
-        file.opened_size = info.st_size;
-        file.opened_mtime = info.st_mtim;
-        file.opened_ctime = info.st_ctim;
-    }
+void remember_identity(OpenFile& file, const struct stat& info) {
+    file.identity = identity_of(info);
+    file.regular = S_ISREG(info.st_mode);
+    file.mode = info.st_mode;
+    file.opened_size = info.st_size;
+    file.opened_mtime = info.st_mtim;
+    file.opened_ctime = info.st_ctim;
 }
 
 // The stand-in that the console put on a closed standard descriptor: a
@@ -51,13 +48,19 @@ bool is_stand_in(const OpenFile& file) {
     return false;
 }
 
-// A file opened on `fd`, its failure none so far; what only an output
-// has is left as the open began it.
-void take_open_file(OpenFile& file, int fd, const Hooks& hooks) {
+// A file opened on `fd`, its failure none so far, its identity as `info`
+// found it (none: unknown); what only an output has is left as the open
+// began it.
+void take_open_file(OpenFile& file, int fd, const Hooks& hooks, const struct stat* info) {
     file = OpenFile{};
     file.fd = fd;
     file.hooks = hooks;
-    remember_identity(file);
+    if (info != nullptr) remember_identity(file, *info);
+}
+
+void take_open_file(OpenFile& file, int fd, const Hooks& hooks) {
+    struct stat info {};
+    take_open_file(file, fd, hooks, ::fstat(fd, &info) == 0 ? &info : nullptr);
 }
 
 mode_t output_mode_for(const InputFile& input) {
@@ -124,7 +127,7 @@ bool open_input(InputFile& input, const std::string& name, const Hooks& hooks) {
         ::close(fd);
         return fail_open(input, Failed::open, EISDIR);
     }
-    take_open_file(input, fd, hooks);
+    take_open_file(input, fd, hooks, &info);
     if (is_stand_in(input)) return fail_open(input, Failed::open, EBADF);
     return true;
 }

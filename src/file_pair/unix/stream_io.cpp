@@ -153,8 +153,7 @@ void write_without_blocking(OutputFile& output) {
 }
 
 void enlarge_pipe(const OutputFile& output) {
-    struct stat info {};
-    if (::fstat(output.fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    if (!S_ISFIFO(output.mode)) return;  // as found at the open
     // Above the system's limit for one pipe, or the user's for all of his,
     // the call fails; a smaller size may still be granted.
     for (const int size : {1 << 20, 256 << 10}) {
