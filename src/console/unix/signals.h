@@ -4,14 +4,16 @@
 // Every signal disposition of the program is set here, in two tables.
 // From the start: the break (SIGINT) only raises a flag; SIGPIPE and
 // SIGXFSZ are ignored, so that a write past them is an ordinary write
-// error. Once there is something to give back (the terminal, the owned
-// screen's transcript, the program's own, such as reserved space):
-// SIGWINCH and SIGCONT raise flags the console takes at its next
-// operation; SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and
-// stop; every other signal whose default action ends the process gives
-// the terminal back, runs the fatal hook and then ends it as the signal
-// would. Before that, their default actions do the same, some fifty
-// system calls sooner: the second table is most of a short run's set-up.
+// error. From the start too when the text is on a terminal (its screen
+// may be taken at any moment), else once there is something to give back
+// (the terminal, the owned screen's transcript, the program's own, such
+// as reserved space): SIGWINCH and SIGCONT raise flags the console takes
+// at its next operation; SIGTSTP, SIGTTIN and SIGTTOU give the terminal
+// back and stop; every other signal whose default action ends the
+// process gives the terminal back, runs the fatal hook and then ends it
+// as the signal would. Before that, their default actions do the same,
+// without the second table's fifty system calls, most of a short run's
+// set-up.
 // A signal the caller ignored stays ignored, SIGINT included.
 #pragma once
 
