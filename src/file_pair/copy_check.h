@@ -21,5 +21,19 @@ void prepare_for_deletion(OutputFile& output, const std::string& name);
 // of the copy, a failure; any other is the input's (`input_differs`). Then
 // the reservation is given back and the output closed; its lock stays
 // until close_stream.
+// The order is the same on every system (copy_verdict.cpp); the steps are
+// the system's (unix/ or win/copy_check.cpp), below.
 void finish_output(OutputFile& output, const InputFile& input, bool read_to_end, bool for_deletion);
+
+// The size and times of an open file; size -1 when they cannot be had.
+FileStamp stamp_of(NativeFile file);
+// True when a regular output holds exactly what was written to it (its
+// size is `position`), else noted as changed; anything else passes.
+bool holds_what_was_written(OutputFile& output);
+// The output synced, and the folder that names it; false, noted where it
+// failed, when the copy is not known to be on the disk.
+bool sync_to_disk(OutputFile& output);
+// The copy read back beside the input read again, and what that means
+// (copy_verdict).
+CopyCheck read_back(OutputFile& output, const InputFile& input);
 }  // namespace file_pair

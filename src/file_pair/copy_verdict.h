@@ -1,5 +1,6 @@
 // The meaning of a copy read back beside its input, the same on every
-// system; copy_verdict.cpp.
+// system; copy_verdict.cpp, which also holds the order of the output's end
+// (copy_check.h's finish_output).
 #pragma once
 
 #include <cstdint>

@@ -42,9 +42,11 @@ void hold_directory_of(OutputFile& output, const std::string& name) {
     if (output.directory < 0) output.directory_error = errno;
 }
 
-FileStamp stamp_of(int fd) {
+}  // namespace
+
+FileStamp stamp_of(NativeFile file) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return {};
+    if (::fstat(file, &info) != 0) return {};
     return {info.st_size, info.st_mtim, info.st_ctim};
 }
 
@@ -75,8 +77,6 @@ bool sync_to_disk(OutputFile& output) {
     return false;
 }
 
-// True when a regular output holds exactly what was written to it: its
-// size is `position`. Anything else is not checked and passes.
 bool holds_what_was_written(OutputFile& output) {
     if (!output.regular) return true;
     struct stat info {};
@@ -85,6 +85,8 @@ bool holds_what_was_written(OutputFile& output) {
     if (!whole) note(output, Failed::changed);
     return whole;
 }
+
+namespace {
 
 // A descriptor that reads the output: the same file opened again, through
 // /proc, or by its name where that still leads to it. -1 when it cannot be
@@ -105,6 +107,8 @@ int open_for_reading(const OutputFile& output, bool& refused) {
     if (named >= 0) ::close(named);
     return -1;
 }
+
+}  // namespace
 
 // Reads back the range the run wrote beside the input, read again from
 // its start: the copy must be the input converted, and, when the run
@@ -132,8 +136,6 @@ CopyCheck read_back(OutputFile& output, const InputFile& input) {
     return copy_verdict(output, input, found, stamp_of(output.fd), stamp_of(input.fd).size);
 }
 
-}  // namespace
-
 // A deletion rests on the copy: the directory for the sync, and where the
 // first byte written lands, for the reading back.
 void prepare_for_deletion(OutputFile& output, const std::string& name) {
@@ -141,22 +143,6 @@ void prepare_for_deletion(OutputFile& output, const std::string& name) {
     if (!output.regular) return;
     hold_directory_of(output, name);
     output.for_deletion = true;
-}
-
-void finish_output(OutputFile& output, const InputFile& input, bool read_to_end, bool for_deletion) {
-    // Another writer that emptied or cut the output meanwhile: the copy is
-    // not what was written, and must not count as one.
-    bool sound = !failed(input) && !failed(output);
-    if (sound && !output.shared_with_caller) sound = holds_what_was_written(output);
-    // Only a regular file can be known to be on disk; for anything else the
-    // input stays.
-    if (for_deletion && sound && read_to_end && output.regular) {
-        // The copy as the pass left it: another writer moves its size or times.
-        output.after_pass = stamp_of(output.fd);
-        if (sync_to_disk(output)) output.check = read_back(output, input);
-    }
-    give_back_reserved_space(output);
-    close_file(output);
 }
 
 }  // namespace file_pair

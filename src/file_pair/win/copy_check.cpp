@@ -13,8 +13,6 @@
 
 namespace file_pair {
 
-namespace {
-
 FileStamp stamp_of(NativeFile file) {
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
@@ -24,6 +22,8 @@ FileStamp stamp_of(NativeFile file) {
     }
     return {standard.EndOfFile.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
 }
+
+namespace {
 
 // The folder of the file, for a message that names it.
 std::string folder_of(const std::string& name) {
@@ -35,6 +35,8 @@ std::string folder_of(const std::string& name) {
     if (length == 0 || length >= 32768 || part == nullptr || part == full) return name;
     return file_basics::utf8_name(std::wstring_view(full, static_cast<std::size_t>(part - full - 1)));
 }
+
+}  // namespace
 
 // FlushFileBuffers writes the file's data and its record, its name with
 // it, to the disk. False also when the file is to be deleted (no name left).
@@ -82,24 +84,11 @@ CopyCheck read_back(OutputFile& output, const InputFile& input) {
     return copy_verdict(output, input, found, stamp_of(output.fd), stamp_of(input.fd).size);
 }
 
-}  // namespace
-
 void prepare_for_deletion(OutputFile& output, const std::string& name) {
     output.name = name;
     if (!output.regular) return;
     output.directory_name = folder_of(name);
     output.for_deletion = true;
-}
-
-void finish_output(OutputFile& output, const InputFile& input, bool read_to_end, bool for_deletion) {
-    bool sound = !failed(input) && !failed(output);
-    if (sound && !output.shared_with_caller) sound = holds_what_was_written(output);
-    if (for_deletion && sound && read_to_end && output.regular) {
-        output.after_pass = stamp_of(output.fd);
-        if (sync_to_disk(output)) output.check = read_back(output, input);
-    }
-    give_back_reserved_space(output);
-    close_file(output);
 }
 
 }  // namespace file_pair
