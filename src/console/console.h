@@ -151,11 +151,12 @@ void present_before_io();
 // `hook` runs in a fatal signal's handler, after the terminal is back:
 // async-signal-safe work of the program's own only.
 void on_fatal_signal(void (*hook)());
-// From now on a fatal signal gives the terminal back and runs that hook:
-// called before the program takes what its hook gives back. (The console
-// does the same before it takes the terminal or the screen; until then a
-// fatal signal ends the process by its default action, with nothing to
-// give back.) Idempotent.
+// From now on a stop or a fatal signal gives the terminal back, and a
+// fatal one runs that hook: called before the program takes what its hook
+// gives back. (The console calls it before it takes the terminal or the
+// screen, and at start when the text is on a terminal; until then a fatal
+// signal ends the process by its default action, with nothing to give
+// back.) Idempotent.
 void catch_fatal_signals();
 // Gives the terminal back and writes the transcript; idempotent. Runs at
 // exit by itself; the abnormal end calls it before leaving.

@@ -83,7 +83,7 @@ void start() {
     set_signal_dispositions();
     // A screen on a terminal may be taken at any moment, and a run started
     // in the background takes it when continued in the foreground.
-    if (state.terminal) catch_signals_for_give_back();
+    if (state.terminal) catch_fatal_signals();
     static_cast<void>(std::atexit(leave_at_exit));  // 32 registrations are guaranteed
 }
 
@@ -102,14 +102,12 @@ void send_text_to_standard_error() {
     // shows the copy it would be drawn over it.
     state.terminal = text_fd == 2 && takes_escapes(2) && !same_terminal(1, 2);
     state.foreground = !state.terminal || in_foreground(2);
-    if (state.terminal) catch_signals_for_give_back();
+    if (state.terminal) catch_fatal_signals();
     console_state.taken.text_fd = text_fd;
     sync_line_cursor();
 }
 
 void on_fatal_signal(void (*hook)()) { program_fatal_hook = hook; }
-
-void catch_fatal_signals() { catch_signals_for_give_back(); }
 
 void keep_errors_off_standard_error() {
     ConsoleState& state = console_state;

@@ -156,7 +156,7 @@ void write_transcript(std::size_t end_line) {
 void take_screen() {
     ConsoleState& state = console_state;
     // A fatal signal from now on writes the transcript.
-    catch_signals_for_give_back();
+    catch_fatal_signals();
     state.owned = true;
     state.model.keep_scrollback = true;
     state.model.scrolled_total = 0;

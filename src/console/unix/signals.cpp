@@ -122,7 +122,7 @@ void set_signal_dispositions() {
     set_table(table);
 }
 
-void catch_signals_for_give_back() {
+void catch_fatal_signals() {
     if (give_back_caught) return;
     give_back_caught = 1;
     // Every signal whose default action ends the process is in the table

@@ -30,9 +30,9 @@ extern SignalFlags signal_flags;
 
 // At start: the break and the two ignored signals, each with one call.
 void set_signal_dispositions();
-// The rest of the dispositions, once; called before anything is taken
-// that a stop or a fatal signal must give back. Async-signal-safe.
-void catch_signals_for_give_back();
+// console.h's catch_fatal_signals, the rest of the dispositions, once, is
+// defined here too; the console calls it before it takes anything that a
+// stop or a fatal signal must give back. Async-signal-safe.
 // console.h's break_requested, take_break and ignore_further_breaks are
 // defined in signals.cpp: the break flag is read there only.
 // Runs in a fatal signal's handler after the terminal is back (async-

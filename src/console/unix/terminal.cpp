@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/unix/keyboard.h"
 #include "console/unix/signals.h"
@@ -62,7 +63,7 @@ void restore_found_modes() {
 
 bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
     // Noted before the bytes go out: a signal in mid-write gives it back.
-    catch_signals_for_give_back();
+    catch_fatal_signals();
     if (view.alternate && view.use_alternate) console_state.taken.alternate = 1;
     if (!view.use_alternate) {
         const int shown = pc_model::screen_rows - view.top;
@@ -74,30 +75,30 @@ bool write_frame(const pc_model::TerminalView& view, std::string_view frame) {
 
 bool leave_drawing_at(int row, int column, bool new_line) {
     const pc_model::TerminalSequences& dialect = sequences();
-    Bytes out;
-    put(out, dialect.reset_attributes);
-    put(out, show_cursor_sequence());
-    out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, column - 1);
-    if (new_line) put(out, "\r\n");
+    Bytes sent;
+    put(sent, dialect.reset_attributes);
+    put(sent, show_cursor_sequence());
+    sent.used += dialect.put_cursor_address(sent.bytes + sent.used, row - 1, column - 1);
+    if (new_line) put(sent, "\r\n");
     console_state.taken.in_place_bottom = 0;
-    return write_text_fd(std::string_view(out.bytes, out.used));
+    return write_text_fd(std::string_view(sent.bytes, sent.used));
 }
 
 bool leave_drawing_from(int row) {
     const pc_model::TerminalSequences& dialect = sequences();
-    Bytes out;
-    put(out, dialect.reset_attributes);
-    put(out, show_cursor_sequence());
-    out.used += dialect.put_cursor_address(out.bytes + out.used, row - 1, 0);
-    put(out, dialect.erase_below);
+    Bytes sent;
+    put(sent, dialect.reset_attributes);
+    put(sent, show_cursor_sequence());
+    sent.used += dialect.put_cursor_address(sent.bytes + sent.used, row - 1, 0);
+    put(sent, dialect.erase_below);
     console_state.taken.in_place_bottom = 0;
-    return write_text_fd(std::string_view(out.bytes, out.used));
+    return write_text_fd(std::string_view(sent.bytes, sent.used));
 }
 
 // A dialect or kind without cursor visibility shows it always.
 void hide_cursor() {
     if (show_cursor_sequence().empty()) return;
-    catch_signals_for_give_back();
+    catch_fatal_signals();
     console_state.taken.cursor_hidden = 1;
     write_text_fd(sequences().hide_cursor);
 }
@@ -140,7 +141,7 @@ void set_keyboard_mode(KeyboardMode mode) {
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
     }
-    catch_signals_for_give_back();
+    catch_fatal_signals();
     console_state.taken.modes_changed = 1;
     ::tcsetattr(console_state.taken.keyboard_fd, TCSANOW, &modes);
 }
@@ -151,11 +152,11 @@ void give_terminal_back() {
     const sigset_t previous = block_ttou();
     if (console_state.taken.alternate) {
         const pc_model::TerminalSequences& dialect = sequences();
-        Bytes out;
-        put(out, dialect.reset_attributes);
-        put(out, show_cursor_sequence());
-        put(out, dialect.leave_alternate);
-        write_text_fd(std::string_view(out.bytes, out.used));
+        Bytes sent;
+        put(sent, dialect.reset_attributes);
+        put(sent, show_cursor_sequence());
+        put(sent, dialect.leave_alternate);
+        write_text_fd(std::string_view(sent.bytes, sent.used));
     } else if (console_state.taken.in_place_bottom > 0) {
         leave_drawing_at(console_state.taken.in_place_bottom, 1, true);  // below the drawing
     } else if (console_state.taken.cursor_hidden) {
