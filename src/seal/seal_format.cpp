@@ -101,6 +101,23 @@ void start_digest(lane_hash::Context& context, const SealRecord& record) {
     lane_hash::update(context, std::span<const unsigned char>(&record.ranges[0][0][0], sizeof record.ranges));
 }
 
+bool digest_matches(lane_hash::Context& context, const SealRecord& record) {
+    const Digest digest = lane_hash::finish(context);
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < digest_size; ++i) {
+        difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);
+    }
+    return difference == 0;
+}
+
+SealRecord stored_record(const volatile SealRecord& stored) {
+    SealRecord record{};
+    const volatile unsigned char* bytes = &stored.marker[0];
+    auto* copy = reinterpret_cast<unsigned char*>(&record);
+    for (std::size_t i = 0; i < sizeof record; ++i) copy[i] = bytes[i];
+    return record;
+}
+
 namespace {
 
 // The ELF header's class and byte order: how to read the rest.

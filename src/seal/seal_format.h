@@ -88,5 +88,10 @@ std::optional<SealPlan> plan_seal(std::span<const unsigned char> file);
 // Starts the digest: the record's address, count and ranges as stored,
 // ahead of the ranges' bytes, so that a changed table changes it too.
 void start_digest(lane_hash::Context& context, const SealRecord& record);
+// Finishes the digest and compares it with the record's, every byte.
+bool digest_matches(lane_hash::Context& context, const SealRecord& record);
+// The running program's record as the build tool wrote it, read byte by
+// byte through the volatile object.
+SealRecord stored_record(const volatile SealRecord& stored);
 
 }  // namespace seal

@@ -78,10 +78,7 @@ void hash_mapped(lane_hash::Context& context, const unsigned char* bytes, std::s
 }  // namespace
 
 Verdict check_running_image() {
-    SealRecord record;
-    const volatile unsigned char* stored = &executable_seal.marker[0];
-    auto* copy = reinterpret_cast<unsigned char*>(&record);
-    for (std::size_t i = 0; i < sizeof record; ++i) copy[i] = stored[i];
+    const SealRecord record = stored_record(executable_seal);
 
     // An unsealed build has no ranges.
     const std::uint64_t count = native_number(record.count);
@@ -102,12 +99,7 @@ Verdict check_running_image() {
             program.bias + static_cast<std::uintptr_t>(range.address));
         hash_mapped(context, bytes, static_cast<std::size_t>(range.size));
     }
-    const Digest digest = lane_hash::finish(context);
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < digest_size; ++i) {
-        difference |= static_cast<unsigned char>(digest[i] ^ record.digest[i]);
-    }
-    return difference == 0 ? Verdict::intact : Verdict::changed;
+    return digest_matches(context, record) ? Verdict::intact : Verdict::changed;
 }
 
 }  // namespace seal
